@@ -91,6 +91,6 @@ int main() {
   bool ok = true;
   for (const TPictureCase& c : pictures) ok = CheckPng(c) && ok;
   ok = CheckHelpPage() && ok;
-  if (ok) std::puts("resources: ok");
+  if (ok) std::printf("resources: ok, help page %s\n", nastro::HelpPagePath().c_str());
   return ok ? 0 : 1;
 }
