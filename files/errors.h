@@ -1,0 +1,32 @@
+// The one failure type of file reading and writing, and the texts the window and
+// the headless runner both show when a file does not fit its grammar.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace nastro {
+
+// A file that cannot be opened, read, created or written, or a program that cannot
+// be stored. what() is an Italian sentence ready for a message box.
+class TNastroError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Message box texts, caption kErrorCaption.
+inline constexpr std::string_view kErrorCaption = "Errore";
+inline constexpr std::string_view kProgramLoadError =
+    "Errore nel caricamento del programma.\r\nControlla che sia scritto rispettando le regole.";
+inline constexpr std::string_view kTapeLoadError =
+    "Errore nel caricamento del nastro.\r\nControlla che sia scritto rispettando le regole.";
+
+// The system's reason for errno value `err`, in Italian for the usual cases.
+std::string SystemReason(int err);
+
+// "Impossibile leggere il file \"<path>\": <reason>." and the like; `action` is the
+// verb ("leggere", "scrivere").
+TNastroError FileError(std::string_view action, std::string_view path, int err);
+
+}  // namespace nastro

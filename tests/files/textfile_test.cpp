@@ -1,0 +1,190 @@
+// Reading and writing whole text files: line ends, byte-order marks, atomic
+// replacement and the Italian failure messages.
+#include "files/textfile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "files/errors.h"
+#include "tests/files/temp_dir.h"
+
+namespace nastro {
+namespace {
+
+using test::TTempDir;
+
+TEST(SplitLines, EveryLineEndsInOneLineFeed) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"a", "a\n"},
+      {"a\n", "a\n"},
+      {"a\r\n", "a\n"},
+      {"a\r", "a\n"},
+      {"a\r\nb\rc\nd", "a\nb\nc\nd\n"},
+      {"\n\n", "\n\n"},
+      {"\r\n\r\n", "\n\n"},
+      {"a\n\r\nb", "a\n\nb\n"},
+      {"\r\r\n", "\n\n"},
+      {std::string("a\0b", 3), std::string("a\0b\n", 4)},
+  };
+  for (const auto& [text, lines] : cases) EXPECT_EQ(SplitLines(text), lines) << text;
+}
+
+TEST(DecodeText, ByteOrderMarks) {
+  struct TCase {
+    std::string Raw;
+    TByteOrderMarks Marks;
+    std::string Text;
+  };
+  using enum TByteOrderMarks;
+  const std::string le(
+      "\xFF\xFE"
+      "a\0 \0b\0",
+      8),
+      be("\xFE\xFF\0a\0 \0b", 8);
+  const TCase cases[] = {
+      {"\xEF\xBB\xBF"
+       "a b",
+       Utf8, "a b"},
+      {"\xEF\xBB\xBF"
+       "a b",
+       Utf8OrUtf16, "a b"},
+      {"a\xEF\xBB\xBF", Utf8OrUtf16, "a\xEF\xBB\xBF"},  // only at the very start
+      {le, Utf8OrUtf16, "a b"},
+      {be, Utf8OrUtf16, "a b"},
+      {le, Utf8, le},  // programs know only the UTF-8 mark
+      {std::string("\xFF\xFE\xE8\0", 4), Utf8OrUtf16, "\xC3\xA8"},                    // è
+      {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), Utf8OrUtf16, "\xF0\x9F\x98\x80"},  // a pair
+      {std::string("\xFF\xFE\x00\xD8"
+                   "a\0",
+                   6),
+       Utf8OrUtf16,
+       "\xEF\xBF\xBD"
+       "a"},  // lone half
+      {std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       Utf8OrUtf16, "a\xEF\xBF\xBD"},  // odd length
+  };
+  for (const TCase& c : cases) EXPECT_EQ(DecodeText(c.Raw, c.Marks), c.Text) << c.Raw;
+}
+
+TEST(ReadTextFile, DecodesAndSplits) {
+  TTempDir dir;
+  const std::string path = dir.Write("t.dat",
+                                     "\xEF\xBB\xBF"
+                                     "a\r\nb");
+  EXPECT_EQ(ReadTextFile(path, TByteOrderMarks::Utf8), "a\nb\n");
+}
+
+TEST(ReadTextFile, FailuresNameTheFileAndTheReason) {
+  TTempDir dir;
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.File("missing.mdt"), "file o cartella inesistente"},
+      {dir.Path(), "è una cartella"},
+      {dir.File("missing/x.mdt"), "file o cartella inesistente"},
+  };
+  for (const auto& [path, reason] : cases) {
+    try {
+      ReadTextFile(path, TByteOrderMarks::Utf8);
+      ADD_FAILURE() << path;
+    } catch (const TNastroError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Impossibile leggere il file \"" + path + "\": " + reason + ".");
+    }
+  }
+}
+
+TEST(WriteTextFile, WritesLinesWithLineFeedsOnly) {
+  TTempDir dir;
+  WriteTextFile(dir.File("a.mdt"), "x\r\ny\rz");
+  EXPECT_EQ(dir.Read("a.mdt"), "x\ny\nz\n");
+  WriteTextFile(dir.File("a.mdt"), "");  // replaces, and empties
+  EXPECT_EQ(dir.Read("a.mdt"), "");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.mdt"});
+}
+
+TEST(WriteTextFile, KeepsModeAndLinks) {
+  TTempDir dir;
+  dir.Write("real.dat", "old\n");
+  ASSERT_EQ(::chmod(dir.File("real.dat").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("real.dat", dir.File("link.dat").c_str()), 0);
+  WriteTextFile(dir.File("link.dat"), "new");
+  EXPECT_EQ(dir.Read("real.dat"), "new\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.File("link.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(dir.File("real.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(WriteTextFile, FolderAsTargetOrMissingFolderLeavesNothingBehind) {
+  TTempDir dir;
+  std::filesystem::create_directory(dir.File("sub"));
+  dir.Write("sub/keep.dat", "keep\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.File("sub"), "è una cartella"},
+      {dir.File("nowhere/x.dat"), "file o cartella inesistente"},
+  };
+  for (const auto& [path, reason] : cases) {
+    try {
+      WriteTextFile(path, "x");
+      ADD_FAILURE() << path;
+    } catch (const TNastroError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Impossibile scrivere il file \"" + path + "\": " + reason + ".");
+    }
+  }
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"sub"});
+  EXPECT_EQ(dir.Read("sub/keep.dat"), "keep\n");
+}
+
+TEST(WriteTextFile, ReadOnlyFolderKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  TTempDir dir;
+  dir.Write("a.mdt", "old\n");
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+  EXPECT_THROW(WriteTextFile(dir.File("a.mdt"), "new"), TNastroError);
+  ::chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(dir.Read("a.mdt"), "old\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.mdt"});
+}
+
+TEST(WriteTextFile, FailureWhileWritingKeepsTheOldFile) {
+  // A file size limit makes the write itself fail, for any user.
+  TTempDir dir;
+  dir.Write("a.dat", "old\n");
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    WriteTextFile(dir.File("a.dat"), std::string(100, 'x'));
+  } catch (const TNastroError& e) {
+    message = e.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(message,
+            "Impossibile scrivere il file \"" + dir.File("a.dat") + "\": file troppo grande.");
+  EXPECT_EQ(dir.Read("a.dat"), "old\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.dat"});
+}
+
+TEST(SystemReason, ItalianForTheUsualCasesAndTheSystemTextOtherwise) {
+  EXPECT_EQ(SystemReason(ENOENT), "file o cartella inesistente");
+  EXPECT_EQ(SystemReason(EACCES), "permesso negato");
+  EXPECT_EQ(SystemReason(ENOSPC), "spazio su disco esaurito");
+  EXPECT_EQ(SystemReason(EPIPE), std::strerror(EPIPE));
+}
+
+}  // namespace
+}  // namespace nastro
