@@ -1,0 +1,41 @@
+// Program files (".mdt"): one rule per line, "(q0,1,q1,_,>)", read through the
+// program grammar and written back in the same form.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/machine.h"
+
+namespace nastro {
+
+// The rules of a program text in file order ("_" read as the blank), or nothing
+// when the text does not fit the grammar. The text is read as a file holding it
+// would be: split into lines, each ended by a line feed.
+std::optional<std::vector<TRule>> ParseProgramText(std::string_view text);
+
+// Reads and parses a file. Throws TNastroError when the file cannot be read.
+std::optional<std::vector<TRule>> ReadProgramFile(const std::string& path);
+
+// Replaces the program and the known lists with these rules: both lists cleared,
+// no current state, then each rule's states and symbols added in file order; the
+// first rule's current state becomes the initial state (kept when there is none).
+void ApplyProgram(TMachine& machine, const std::vector<TRule>& rules);
+
+// Reads, parses, and only then applies. False, with the machine untouched, when
+// the file does not fit the grammar (show kProgramLoadError). Throws TNastroError
+// when the file cannot be read, the machine untouched as well.
+bool LoadProgram(TMachine& machine, const std::string& path);
+
+// The file text of these rules, each line ended by a line feed. Throws
+// TNastroError, naming the field, when a rule could not be loaded back: a state
+// that is not a word, a symbol that is neither a word nor a single sign, or a
+// movement other than ">", "<", "-".
+std::string ProgramText(const std::vector<TRule>& rules);
+
+// Writes ProgramText(rules) atomically. Nothing is written when it throws.
+void SaveProgram(const std::vector<TRule>& rules, const std::string& path);
+
+}  // namespace nastro
