@@ -1,0 +1,133 @@
+// Loading and saving program files through the machine.
+#include "files/program.h"
+
+#include <gtest/gtest.h>
+
+#include "files/errors.h"
+#include "tests/files/temp_dir.h"
+
+namespace nastro {
+namespace {
+
+using test::TTempDir;
+
+const std::string kExample = "(q0,1,q0,1,>)\n(q0,_,q1,_,<)\n";
+const std::vector<TRule> kExampleRules = {{"q0", "1", "q0", "1", ">"}, {"q0", "", "q1", "", "<"}};
+
+struct TSnapshot {
+  std::vector<TRule> Rules;
+  std::vector<std::string> States, Symbols;
+  std::string Initial, Current;
+  bool operator==(const TSnapshot&) const = default;
+};
+TSnapshot Snap(const TMachine& m) {
+  return {m.Rules(), m.States(), m.Symbols(), m.FInitialState, m.CurrentState()};
+}
+
+TEST(LoadProgram, WorkedExample) {
+  TTempDir dir;
+  TMachine m;
+  m.SetCurrentState("old");
+  m.AddState("zz");
+  m.AddSymbol("zz");
+  ASSERT_TRUE(LoadProgram(m, dir.Write("p.mdt", kExample)));
+  const TSnapshot expected{kExampleRules, {"", "q0", "q1"}, {"", "1"}, "q0", ""};
+  EXPECT_EQ(Snap(m), expected);
+}
+
+TEST(LoadProgram, EmptyFileGivesAnEmptyProgramAndKeepsTheInitialState) {
+  TTempDir dir;
+  for (const std::string text : {"", " \n\r\n\t"}) {
+    TMachine m;
+    ApplyProgram(m, kExampleRules);
+    m.FInitialState = "keep";
+    ASSERT_TRUE(LoadProgram(m, dir.Write("p.mdt", text)));
+    const TSnapshot expected{{}, {""}, {""}, "keep", ""};
+    EXPECT_EQ(Snap(m), expected);
+  }
+}
+
+TEST(LoadProgram, FailedLoadChangesNothing) {
+  TTempDir dir;
+  TMachine m;
+  ApplyProgram(m, kExampleRules);
+  m.SetCurrentState("q1");
+  const TSnapshot before = Snap(m);
+  EXPECT_FALSE(LoadProgram(m, dir.Write("bad.mdt", kExample + "(q0,1,q0,1,R)\n")));
+  EXPECT_EQ(Snap(m), before);
+  EXPECT_THROW(LoadProgram(m, dir.File("missing.mdt")), TNastroError);
+  EXPECT_EQ(Snap(m), before);
+}
+
+TEST(LoadProgram, ByteOrderMarkAndLineEnds) {
+  TTempDir dir;
+  for (const std::string& text :
+       {"\xEF\xBB\xBF" + kExample, std::string("(q0,1,q0,1,>)\r\n(q0,_,q1,_,<)"),
+        std::string("(q0,1,q0,1,>)\r(q0,_,\nq1,_,<)\r")}) {
+    TMachine m;
+    ASSERT_TRUE(LoadProgram(m, dir.Write("p.mdt", text))) << text;
+    EXPECT_EQ(m.Rules(), kExampleRules) << text;
+  }
+}
+
+TEST(ApplyProgram, ListsSortedAndInitialStateFromTheFirstRule) {
+  TMachine m;
+  ApplyProgram(m, {{"b", "z", "a", ">", "-"}, {"B", "10", "9", "", "<"}});
+  EXPECT_EQ(m.States(), (std::vector<std::string>{"", "9", "B", "a", "b"}));
+  EXPECT_EQ(m.Symbols(), (std::vector<std::string>{"", "10", ">", "z"}));
+  EXPECT_EQ(m.FInitialState, "b");
+}
+
+TEST(ProgramText, WritesOneLinePerRule) {
+  EXPECT_EQ(ProgramText(kExampleRules), kExample);
+  EXPECT_EQ(ProgramText({}), "");
+  const std::vector<TRule> signs = {{"0", ">", "1", "<", "-"}, {"A", "_", "a", "10", ">"}};
+  EXPECT_EQ(ProgramText(signs), "(0,>,1,<,-)\n(A,_,a,10,>)\n");
+  // "_" typed as a symbol comes back as the blank; everything else as it was.
+  std::vector<TRule> back = signs;
+  back[1].ReadSym = "";
+  EXPECT_EQ(ParseProgramText(ProgramText(signs)), back);
+}
+
+TEST(ProgramText, RefusesWhatCouldNotBeLoadedBack) {
+  struct TCase {
+    TRule Rule;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {{"*", "1", "q", "1", ">"},
+       "Lo stato \"*\" non è una parola: il programma non può essere memorizzato.\r\n"
+       "Usa solo lettere e cifre per gli stati."},
+      {{"q", "1", "a b", "1", ">"}, "Lo stato \"a b\" non è una parola"},
+      {{"q", "1", "", "1", ">"}, "Lo stato \"\" non è una parola"},
+      {{"q", "ab+", "q", "1", ">"}, "Il simbolo \"ab+\" non è né una parola né un solo segno"},
+      {{"q", "1", "q", "(", ">"}, "Il simbolo \"(\" non è né una parola né un solo segno"},
+      {{"q", "1", "q", "\xC3\xA8", ">"}, "Il simbolo \"\xC3\xA8\""},
+      {{"q", "1", "q", "1", "R"}, "Il movimento \"R\" non è valido"},
+  };
+  for (const TCase& c : cases) {
+    try {
+      ProgramText({kExampleRules[0], c.Rule});
+      ADD_FAILURE() << c.Message;
+    } catch (const TNastroError& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(c.Message)) << e.what();
+    }
+  }
+}
+
+TEST(SaveProgram, RoundTripAndRefusalLeavesTheOldFile) {
+  TTempDir dir;
+  const std::string path = dir.File("p.mdt");
+  SaveProgram(kExampleRules, path);
+  EXPECT_EQ(dir.Read("p.mdt"), kExample);
+  TMachine m;
+  ASSERT_TRUE(LoadProgram(m, path));
+  EXPECT_EQ(m.Rules(), kExampleRules);
+
+  EXPECT_THROW(SaveProgram({{"*", "1", "q", "1", ">"}}, path), TNastroError);
+  EXPECT_EQ(dir.Read("p.mdt"), kExample);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"p.mdt"});
+}
+
+}  // namespace
+}  // namespace nastro
