@@ -1,0 +1,178 @@
+// nastro-run as a script sees it: its five output lines, its messages and its
+// exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/files/temp_dir.h"
+
+namespace nastro {
+namespace {
+
+using test::TTempDir;
+
+struct TResult {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+std::string Fixture(const std::string& name) {
+  return NASTRO_RUNNER_FIXTURES "/" + name;
+}
+
+TResult RunNastro(const std::vector<std::string>& args) {
+  TTempDir dir;
+  const std::string out = dir.File("out"), err = dir.File("err");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    std::vector<char*> argv{const_cast<char*>(NASTRO_RUN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(NASTRO_RUN, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("out"), dir.Read("err")};
+}
+
+std::string Lines(const std::string& state, long steps, bool halted, long head,
+                  const std::string& cells) {
+  return "stato: " + state + "\npassi: " + std::to_string(steps) +
+         "\nesito: " + (halted ? "fermata" : "limite") + "\ntestina: " + std::to_string(head) +
+         "\nnastro: " + cells + "\n";
+}
+
+TEST(Runner, RunsToTheEnd) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Out;
+    int Status;
+  };
+  const TCase cases[] = {
+      {{Fixture("increment.mdt"), Fixture("increment.dat")}, Lines("h", 8, true, 1, "1 1 0 0 "), 0},
+      // The carry runs past cell 0 onto the last cell of the circular tape.
+      {{Fixture("increment.mdt"), Fixture("all-ones.dat")},
+       Lines("h", 6, true, 99998, "1 0 0 "),
+       0},
+      {{Fixture("unary-add.mdt"), Fixture("unary-add.dat")},
+       Lines("h", 8, true, 5, "1 1 1 1 1 "),
+       0},
+      // No tape file: a blank tape.
+      {{Fixture("write-x.mdt")}, Lines("h", 1, true, 1, "x "), 0},
+      // No rule at all: no state, nothing applied, nothing after "nastro: ".
+      {{Fixture("empty.mdt")}, Lines("", 0, true, 0, ""), 0},
+  };
+  for (const TCase& c : cases) {
+    const TResult r = RunNastro(c.Args);
+    EXPECT_EQ(r.Out, c.Out) << c.Args[0];
+    EXPECT_EQ(r.Err, "") << c.Args[0];
+    EXPECT_EQ(r.Status, c.Status) << c.Args[0];
+  }
+}
+
+TEST(Runner, StepLimit) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Out;
+    int Status;
+  };
+  const std::string program = Fixture("increment.mdt"), tape = Fixture("increment.dat");
+  const TCase cases[] = {
+      {{"--max-steps", "3", program, tape}, Lines("r", 3, false, 3, "1 0 1 1 "), 1},
+      {{program, "--max-steps=3", tape}, Lines("r", 3, false, 3, "1 0 1 1 "), 1},
+      // Stopped by the limit exactly where no rule matches any more: that is a halt.
+      {{"--max-steps", "8", program, tape}, Lines("h", 8, true, 1, "1 1 0 0 "), 0},
+      {{"--max-steps", "0", program, tape}, Lines("h", 8, true, 1, "1 1 0 0 "), 0},
+      // A machine that never halts stops at the default of 100,000,000 steps.
+      {{Fixture("loop.mdt")}, Lines("s", 100000000, false, 0, ""), 1},
+  };
+  for (const TCase& c : cases) {
+    const TResult r = RunNastro(c.Args);
+    EXPECT_EQ(r.Out, c.Out) << c.Args[0] << c.Args[1];
+    EXPECT_EQ(r.Status, c.Status) << c.Args[0] << c.Args[1];
+  }
+}
+
+TEST(Runner, TapeOutWritesTheFinalWorkTape) {
+  TTempDir dir;
+  const struct {
+    std::string Program, Tape, Written;
+  } cases[] = {
+      {"increment.mdt", "increment.dat", "1 1 0 0 \n"},
+      {"empty.mdt", "", "_ \n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--tape-out", dir.File("out.dat"), Fixture(c.Program)};
+    if (!c.Tape.empty()) args.push_back(Fixture(c.Tape));
+    EXPECT_EQ(RunNastro(args).Status, 0);
+    EXPECT_EQ(dir.Read("out.dat"), c.Written);
+  }
+}
+
+TEST(Runner, FileAndGrammarErrors) {
+  TTempDir dir;
+  std::filesystem::create_directory(dir.File("folder"));
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Err;
+    std::string Out;
+  };
+  const std::string missing = dir.File("missing.mdt");
+  const TCase cases[] = {
+      {{Fixture("sign-state.mdt")},
+       "Errore nel caricamento del programma.\nControlla che sia scritto rispettando le regole.\n",
+       ""},
+      {{Fixture("increment.mdt"), Fixture("stray.dat")},
+       "Errore nel caricamento del nastro.\nControlla che sia scritto rispettando le regole.\n",
+       ""},
+      {{missing},
+       "Impossibile leggere il file \"" + missing + "\": file o cartella inesistente.\n",
+       ""},
+      // The run itself went well: its lines are printed before the failing write.
+      {{"--tape-out", dir.File("folder"), Fixture("write-x.mdt")},
+       "Impossibile scrivere il file \"" + dir.File("folder") + "\": è una cartella.\n",
+       Lines("h", 1, true, 1, "x ")},
+  };
+  for (const TCase& c : cases) {
+    const TResult r = RunNastro(c.Args);
+    EXPECT_EQ(r.Status, 2) << c.Err;
+    EXPECT_EQ(r.Err, c.Err);
+    EXPECT_EQ(r.Out, c.Out);
+  }
+}
+
+TEST(Runner, UsageErrors) {
+  const std::string program = Fixture("increment.mdt");
+  const std::vector<std::string> cases[] = {
+      {},
+      {"--speed", "3", program},
+      {"--max-steps", "abc", program},
+      {"--max-steps", "-1", program},
+      {"--max-steps", "12x", program},
+      {program, "--max-steps"},
+      {program, "a.dat", "b.dat"},
+  };
+  for (const auto& args : cases) {
+    const TResult r = RunNastro(args);
+    EXPECT_EQ(r.Status, 2) << testing::PrintToString(args);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_TRUE(r.Err.starts_with("nastro-run: ")) << r.Err;
+    EXPECT_NE(r.Err.find("Uso: nastro-run [--max-steps N] [--tape-out FILE] PROGRAMMA.mdt"),
+              std::string::npos);
+  }
+  const TResult help = RunNastro({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_TRUE(help.Out.starts_with("Uso: nastro-run")) << help.Out;
+}
+
+}  // namespace
+}  // namespace nastro
