@@ -1,0 +1,132 @@
+// Steps per second of the machine engine, driven the way the window drives it:
+// RunBurst called in a loop with short time slices until the machine halts.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/machine.h"
+
+namespace {
+
+// A numbered name; built by appending, which GCC 12 does not misreport under -Wrestrict.
+std::string Name(const char* prefix, int64_t n) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  return s;
+}
+
+using namespace std::chrono_literals;
+using nastro::TBurstEnd;
+using nastro::TMachine;
+using nastro::TRule;
+
+// The five-state champion; "0" is the blank. It halts in H after 47,176,870 steps.
+std::vector<TRule> BusyBeaver5() {
+  return {{"A", "", "B", "1", ">"},  {"A", "1", "C", "1", "<"}, {"B", "", "C", "1", ">"},
+          {"B", "1", "B", "1", ">"}, {"C", "", "D", "1", ">"},  {"C", "1", "E", "", "<"},
+          {"D", "", "A", "1", "<"},  {"D", "1", "D", "1", "<"}, {"E", "", "H", "1", ">"},
+          {"E", "1", "A", "", "<"}};
+}
+constexpr int64_t kBusyBeaverSteps = 47'176'870;
+
+void RunToHalt(benchmark::State& state, TMachine& m) {
+  int64_t total = 0, bursts = 0;
+  for (auto _ : state) {
+    m.ClearWorkTape();
+    m.SetHeadPos(0);
+    m.SetCurrentState("A");
+    m.FFastMode = true;
+    int64_t steps = 0;
+    nastro::TBurstResult r;
+    do {
+      r = m.RunBurst(2ms);
+      steps += r.Steps;
+      ++bursts;
+    } while (r.End == TBurstEnd::TimeUp);
+    if (r.End != TBurstEnd::NoRule || steps != kBusyBeaverSteps || m.CurrentState() != "H") {
+      state.SkipWithError("the busy beaver did not halt where it should");
+      return;
+    }
+    total += steps;
+  }
+  state.SetItemsProcessed(total);
+  state.counters["bursts"] = benchmark::Counter(double(bursts), benchmark::Counter::kAvgIterations);
+}
+
+void BM_BusyBeaver5(benchmark::State& state) {
+  TMachine m;
+  m.SetRules(BusyBeaver5());
+  RunToHalt(state, m);
+}
+BENCHMARK(BM_BusyBeaver5)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The same machine after a few thousand other symbols were seen: the compiled table
+// no longer fits the dense limit and the engine falls back to its hash map.
+void BM_BusyBeaver5LargeTable(benchmark::State& state) {
+  TMachine m;
+  std::vector<TRule> rules = BusyBeaver5();
+  for (int i = 0; i < 200; ++i) {
+    const std::string q = Name("pad", i);
+    rules.push_back({q, "", q, "", "-"});
+  }
+  m.SetRules(rules);
+  for (int i = 0; i < 6000; ++i) m.SetWorkCell(i, Name("sym", i));
+  RunToHalt(state, m);
+}
+BENCHMARK(BM_BusyBeaver5LargeTable)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// One step per call, as at speeds 1 to 6 or under "Passo": the per-call cost.
+void BM_SingleSteps(benchmark::State& state) {
+  TMachine m;
+  m.SetRules({{"A", "", "A", "1", ">"}, {"A", "1", "A", "", ">"}});
+  m.SetCurrentState("A");
+  m.FFastMode = false;
+  for (auto _ : state) benchmark::DoNotOptimize(m.RunBurst(2ms));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SingleSteps);
+
+void BM_ResetTape(benchmark::State& state) {
+  TMachine m;
+  for (int i = 0; i < 100; ++i) m.SetInputCell(i * 7, "a");
+  for (auto _ : state) m.ResetTape();
+}
+BENCHMARK(BM_ResetTape)->Unit(benchmark::kMicrosecond);
+
+// For comparison: a tape of strings and a linear search comparing strings.
+void BM_BusyBeaver5NaiveStrings(benchmark::State& state) {
+  const std::vector<TRule> rules = BusyBeaver5();
+  int64_t total = 0;
+  for (auto _ : state) {
+    std::vector<std::string> tape(nastro::TapeLength);
+    std::string current = "A";
+    int32_t head = 0;
+    int64_t steps = 0;
+    for (;;) {
+      const TRule* rule = nullptr;
+      for (const TRule& r : rules)
+        if (r.CurState == current && r.ReadSym == tape[head]) {
+          rule = &r;
+          break;
+        }
+      if (rule == nullptr) break;
+      current = rule->NextState;
+      tape[head] = rule->WriteSym;
+      if (rule->Move == ">")
+        head = nastro::TapeRight(head);
+      else if (rule->Move == "<")
+        head = nastro::TapeLeft(head);
+      ++steps;
+    }
+    if (steps != kBusyBeaverSteps) state.SkipWithError("wrong step count");
+    total += steps;
+  }
+  state.SetItemsProcessed(total);
+}
+BENCHMARK(BM_BusyBeaver5NaiveStrings)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
