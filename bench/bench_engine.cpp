@@ -1,12 +1,16 @@
 // Steps per second of the machine engine, driven the way the window drives it:
-// RunBurst called in a loop with short time slices until the machine halts.
+// RunBurst called in a loop with short time slices until the machine halts. A plain
+// loop over a tape of strings runs the same machine for comparison.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/machine.h"
+#include "files/program.h"
 
 namespace {
 
@@ -22,12 +26,20 @@ using nastro::TBurstEnd;
 using nastro::TMachine;
 using nastro::TRule;
 
-// The five-state champion; "0" is the blank. It halts in H after 47,176,870 steps.
-std::vector<TRule> BusyBeaver5() {
-  return {{"A", "", "B", "1", ">"},  {"A", "1", "C", "1", "<"}, {"B", "", "C", "1", ">"},
-          {"B", "1", "B", "1", ">"}, {"C", "", "D", "1", ">"},  {"C", "1", "E", "", "<"},
-          {"D", "", "A", "1", "<"},  {"D", "1", "D", "1", "<"}, {"E", "", "H", "1", ">"},
-          {"E", "1", "A", "", "<"}};
+// The five-state champion from the examples, read as the window reads a program
+// ("_" is the blank); empty when the file cannot be read. It halts in H after
+// 47,176,870 steps.
+const std::vector<TRule>& BusyBeaver5() {
+  static const std::vector<TRule> rules = [] {
+    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" /
+                      "busy-beaver-5.mdt";
+    try {
+      return nastro::ReadProgramFile(path.string()).value_or(std::vector<TRule>{});
+    } catch (const std::exception&) {
+      return std::vector<TRule>{};
+    }
+  }();
+  return rules;
 }
 constexpr int64_t kBusyBeaverSteps = 47'176'870;
 
@@ -36,7 +48,7 @@ void RunToHalt(benchmark::State& state, TMachine& m) {
   for (auto _ : state) {
     m.ClearWorkTape();
     m.SetHeadPos(0);
-    m.SetCurrentState("A");
+    m.SetCurrentState(m.FInitialState);
     m.FFastMode = true;
     int64_t steps = 0;
     nastro::TBurstResult r;
@@ -57,7 +69,7 @@ void RunToHalt(benchmark::State& state, TMachine& m) {
 
 void BM_BusyBeaver5(benchmark::State& state) {
   TMachine m;
-  m.SetRules(BusyBeaver5());
+  nastro::ApplyProgram(m, BusyBeaver5());
   RunToHalt(state, m);
 }
 BENCHMARK(BM_BusyBeaver5)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
@@ -71,7 +83,7 @@ void BM_BusyBeaver5LargeTable(benchmark::State& state) {
     const std::string q = Name("pad", i);
     rules.push_back({q, "", q, "", "-"});
   }
-  m.SetRules(rules);
+  nastro::ApplyProgram(m, rules);
   for (int i = 0; i < 6000; ++i) m.SetWorkCell(i, Name("sym", i));
   RunToHalt(state, m);
 }
