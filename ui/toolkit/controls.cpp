@@ -1,0 +1,377 @@
+#include "ui/toolkit/controls.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/toolkit/application.h"
+#include "ui/toolkit/form.h"
+
+namespace nastro::ui {
+
+// ---- TButton
+
+TButton::TButton(TForm& form) : TControl(form, gtk_button_new()) {
+  Connect(Widget(), "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
+            auto* button = static_cast<TButton*>(self);
+            if (button->Alive() && button->OnClick) Guarded(button->OnClick);
+          }));
+}
+
+void TButton::SetCaption(const std::string& caption) {
+  FCaption = caption;
+  gtk_button_set_label(GTK_BUTTON(Widget()), caption.c_str());
+  ReapplyFont();  // the button made a new label for the caption
+}
+
+void TButton::Click() {
+  gtk_button_clicked(GTK_BUTTON(Widget()));
+}
+
+GtkWidget* TButton::FontWidget() const {
+  return gtk_bin_get_child(GTK_BIN(Widget()));
+}
+
+// ---- TLabel
+
+TLabel::TLabel(TForm& form) : TControl(form, gtk_event_box_new()), FLabel(gtk_label_new("")) {
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(Widget()), FALSE);
+  gtk_misc_set_alignment(GTK_MISC(FLabel), 0, 0);
+  gtk_container_add(GTK_CONTAINER(Widget()), FLabel);
+  gtk_widget_show(FLabel);
+  ReapplyFont();
+}
+
+std::string TLabel::Caption() const {
+  return gtk_label_get_text(GTK_LABEL(FLabel));
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+  gtk_label_set_text(GTK_LABEL(FLabel), caption.c_str());
+  if (FAutoSize) FitText();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+  FAutoSize = autoSize;
+  if (autoSize) FitText();
+}
+
+void TLabel::ApplyFont(const PangoFontDescription* desc) {
+  TControl::ApplyFont(desc);
+  if (FAutoSize) FitText();
+}
+
+void TLabel::ConstrainSize(int& width, int& height) {
+  if (!FAutoSize) return;
+  GtkRequisition natural{};
+  gtk_widget_size_request(FLabel, &natural);
+  width = natural.width;
+  height = natural.height;
+}
+
+void TLabel::SetAlignment(TAlignment alignment) {
+  FAlignment = alignment;
+  const bool centre = alignment == TAlignment::Centre;
+  gtk_misc_set_alignment(GTK_MISC(FLabel), centre ? 0.5f : 0.0f, centre ? 0.5f : 0.0f);
+  gtk_label_set_justify(GTK_LABEL(FLabel), centre ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
+}
+
+void TLabel::SetColor(TColor color) {
+  FColor = color;
+  if (!FOpaque) {
+    FOpaque = true;
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(Widget()), TRUE);
+  }
+  const GdkColor c = ToGdkColor(color);
+  gtk_widget_modify_bg(Widget(), GTK_STATE_NORMAL, &c);
+}
+
+void TLabel::SetFontColor(TColor color) {
+  const GdkColor c = ToGdkColor(color);
+  gtk_widget_modify_fg(FLabel, GTK_STATE_NORMAL, &c);
+}
+
+// ---- TShape
+
+TShape::TShape(TForm& form) : TControl(form, gtk_drawing_area_new()) {
+  Connect(Widget(), "expose-event", G_CALLBACK(Expose));
+}
+
+void TShape::SetBrushColor(TColor color) {
+  FBrush = color;
+  gtk_widget_queue_draw(Widget());
+}
+
+gboolean TShape::Expose(GtkWidget* widget, GdkEventExpose* event, gpointer self) {
+  auto* shape = static_cast<TShape*>(self);
+  cairo_t* cr = gdk_cairo_create(widget->window);
+  gdk_cairo_region(cr, event->region);
+  cairo_clip(cr);
+  const int w = widget->allocation.width, h = widget->allocation.height;
+  const double d = std::min(w, h);
+  cairo_arc(cr, w / 2.0, h / 2.0, (d - 1) / 2.0, 0, 2 * M_PI);
+  const TColor b = shape->FBrush;
+  cairo_set_source_rgb(cr, ((b >> 16) & 0xFF) / 255.0, ((b >> 8) & 0xFF) / 255.0,
+                       (b & 0xFF) / 255.0);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  return TRUE;
+}
+
+// ---- TComboBox
+
+int KeyCodeOf(const GdkEventKey* event) {
+  const guint k = event->keyval;
+  switch (k) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      return 13;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+      return 9;
+    case GDK_KEY_BackSpace:
+      return 8;
+    case GDK_KEY_Escape:
+      return 27;
+    case GDK_KEY_space:
+      return 32;
+    case GDK_KEY_Page_Up:
+      return 33;
+    case GDK_KEY_Page_Down:
+      return 34;
+    case GDK_KEY_End:
+      return 35;
+    case GDK_KEY_Home:
+      return 36;
+    case GDK_KEY_Left:
+      return 37;
+    case GDK_KEY_Up:
+      return 38;
+    case GDK_KEY_Right:
+      return 39;
+    case GDK_KEY_Down:
+      return 40;
+    case GDK_KEY_Insert:
+      return 45;
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete:
+      return 46;
+    default:
+      break;
+  }
+  if (k >= GDK_KEY_a && k <= GDK_KEY_z) return static_cast<int>(k - GDK_KEY_a) + 'A';
+  if (k >= GDK_KEY_A && k <= GDK_KEY_Z) return static_cast<int>(k);
+  if (k >= GDK_KEY_0 && k <= GDK_KEY_9) return static_cast<int>(k);
+  if (k >= GDK_KEY_F1 && k <= GDK_KEY_F12) return static_cast<int>(k - GDK_KEY_F1) + 112;
+  return 0;
+}
+
+namespace {
+void FindToggleButton(GtkWidget* child, gpointer found) {
+  if (GTK_IS_TOGGLE_BUTTON(child)) *static_cast<GtkWidget**>(found) = child;
+}
+}  // namespace
+
+TComboBox::TComboBox(TForm& form, TComboStyle style)
+    : TControl(form, style == TComboStyle::DropDown ? gtk_combo_box_entry_new_text()
+                                                    : gtk_combo_box_new_text()),
+      FStyle(style) {
+  GtkWidget* combo = Widget();
+  if (style == TComboStyle::DropDown) {
+    FEntry = gtk_bin_get_child(GTK_BIN(combo));
+    FFocusWidget = FEntry;
+  } else {
+    // The list's focus sits on its own inner button.
+    GtkWidget* button = nullptr;
+    gtk_container_forall(GTK_CONTAINER(combo), FindToggleButton, &button);
+    FFocusWidget = button != nullptr ? button : combo;
+  }
+  if (GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo))) {
+    FRenderer = GTK_CELL_RENDERER(cells->data);
+    g_list_free(cells);
+  }
+  Connect(combo, "changed", G_CALLBACK(Changed));
+  Connect(combo, "scroll-event", G_CALLBACK(Scroll));
+  Connect(FFocusWidget, "focus-in-event", G_CALLBACK(FocusIn));
+  Connect(FFocusWidget, "focus-out-event", G_CALLBACK(FocusOut));
+  Connect(FFocusWidget, "key-press-event", G_CALLBACK(KeyPress));
+  ReapplyFont();
+}
+
+void TComboBox::ApplyFont(const PangoFontDescription* desc) {
+  if (FEntry != nullptr) gtk_widget_modify_font(FEntry, const_cast<PangoFontDescription*>(desc));
+  if (FRenderer != nullptr) g_object_set(FRenderer, "font-desc", desc, nullptr);
+}
+
+std::string TComboBox::Text() const {
+  if (FEntry != nullptr) return gtk_entry_get_text(GTK_ENTRY(FEntry));
+  const int index = ItemIndex();
+  return index >= 0 ? Item(index) : std::string();
+}
+
+void TComboBox::SetText(const std::string& text) {
+  ++FUpdating;
+  if (FEntry != nullptr) {
+    gtk_entry_set_text(GTK_ENTRY(FEntry), text.c_str());
+  } else {
+    int found = -1;
+    for (int i = 0, n = ItemCount(); i < n && found < 0 && !text.empty(); ++i)
+      if (Item(i) == text) found = i;
+    gtk_combo_box_set_active(GTK_COMBO_BOX(Widget()), found);
+  }
+  --FUpdating;
+}
+
+int TComboBox::ItemCount() const {
+  GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(Widget()));
+  return gtk_tree_model_iter_n_children(model, nullptr);
+}
+
+std::string TComboBox::Item(int index) const {
+  GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(Widget()));
+  GtkTreeIter iter;
+  if (!gtk_tree_model_iter_nth_child(model, &iter, nullptr, index)) return {};
+  gchar* text = nullptr;
+  gtk_tree_model_get(model, &iter, 0, &text, -1);
+  std::string result = text != nullptr ? text : "";
+  g_free(text);
+  return result;
+}
+
+void TComboBox::ItemsClear() {
+  ++FUpdating;
+  gtk_list_store_clear(GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(Widget()))));
+  --FUpdating;
+}
+
+void TComboBox::ItemsAdd(const std::string& item) {
+  ++FUpdating;
+  gtk_combo_box_append_text(GTK_COMBO_BOX(Widget()), item.c_str());
+  --FUpdating;
+}
+
+int TComboBox::ItemIndex() const {
+  return gtk_combo_box_get_active(GTK_COMBO_BOX(Widget()));
+}
+
+void TComboBox::SetItemIndex(int index) {
+  ++FUpdating;
+  gtk_combo_box_set_active(GTK_COMBO_BOX(Widget()), index);
+  --FUpdating;
+}
+
+void TComboBox::SetFocus() {
+  gtk_widget_grab_focus(FFocusWidget);
+}
+
+bool TComboBox::Focused() const {
+  return gtk_widget_is_focus(FFocusWidget);
+}
+
+void TComboBox::Changed(GtkComboBox* combo, gpointer self) {
+  auto* box = static_cast<TComboBox*>(self);
+  if (box->FUpdating > 0 || !box->Alive() || gtk_combo_box_get_active(combo) < 0) return;
+  if (box->OnSelect) Guarded(box->OnSelect);
+}
+
+gboolean TComboBox::FocusIn(GtkWidget*, GdkEventFocus*, gpointer self) {
+  auto* box = static_cast<TComboBox*>(self);
+  if (box->Alive() && box->OnEnter) Guarded(box->OnEnter);
+  return FALSE;
+}
+
+gboolean TComboBox::FocusOut(GtkWidget*, GdkEventFocus*, gpointer self) {
+  auto* box = static_cast<TComboBox*>(self);
+  if (box->Alive() && box->OnExit) Guarded(box->OnExit);
+  return FALSE;
+}
+
+gboolean TComboBox::KeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* box = static_cast<TComboBox*>(self);
+  int key = KeyCodeOf(event);
+  if (key == 0 || !box->Alive() || !box->OnKeyDown) return FALSE;
+  Guarded([&] { box->OnKeyDown(key, ShiftOf(event->state)); });
+  return key == 0 ? TRUE : FALSE;
+}
+
+namespace {
+// +120 per notch away from the user, -120 toward; 0 for sideways scrolling.
+int WheelDelta(const GdkEventScroll* event) {
+  if (event->direction == GDK_SCROLL_UP) return 120;
+  if (event->direction == GDK_SCROLL_DOWN) return -120;
+  return 0;
+}
+}  // namespace
+
+gboolean TComboBox::Scroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
+  auto* box = static_cast<TComboBox*>(self);
+  const int delta = WheelDelta(event);
+  if (delta == 0 || !box->Alive() || !box->OnMouseWheel) return FALSE;
+  bool handled = false;
+  Guarded([&] {
+    box->OnMouseWheel(ShiftOf(event->state), delta, static_cast<int>(event->x),
+                      static_cast<int>(event->y), handled);
+  });
+  return handled ? TRUE : FALSE;
+}
+
+// ---- TScrollBox
+
+TScrollBox::TScrollBox(TForm& form)
+    : TControl(form, gtk_scrolled_window_new(nullptr, nullptr)),
+      FLayout(gtk_layout_new(nullptr, nullptr)) {
+  GtkScrolledWindow* sw = GTK_SCROLLED_WINDOW(Widget());
+  gtk_scrolled_window_set_policy(sw, GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_shadow_type(sw, GTK_SHADOW_IN);
+  gtk_container_add(GTK_CONTAINER(sw), FLayout);
+  gtk_widget_show(FLayout);
+  gtk_layout_set_size(GTK_LAYOUT(FLayout), 0, 0);  // the content sets its own size
+  Connect(Widget(), "scroll-event", G_CALLBACK(Scroll));
+}
+
+void TScrollBox::SetContentSize(int width, int height) {
+  gtk_layout_set_size(GTK_LAYOUT(FLayout), std::max(width, 0), std::max(height, 0));
+}
+
+namespace {
+void MoveBy(GtkAdjustment* adj, int delta) {
+  if (delta == 0) return;
+  const double top = std::max(adj->lower, adj->upper - adj->page_size);
+  gtk_adjustment_set_value(adj, std::clamp(adj->value - delta, adj->lower, top));
+}
+}  // namespace
+
+void TScrollBox::ScrollBy(int dx, int dy) {
+  GtkScrolledWindow* sw = GTK_SCROLLED_WINDOW(Widget());
+  MoveBy(gtk_scrolled_window_get_hadjustment(sw), dx);
+  MoveBy(gtk_scrolled_window_get_vadjustment(sw), dy);
+}
+
+int TScrollBox::ScrollX() const {
+  return static_cast<int>(
+      gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(Widget()))->value);
+}
+
+int TScrollBox::ScrollY() const {
+  return static_cast<int>(
+      gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(Widget()))->value);
+}
+
+gboolean TScrollBox::Scroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
+  auto* box = static_cast<TScrollBox*>(self);
+  const int delta = WheelDelta(event);
+  if (delta == 0 || !box->Alive() || !box->OnMouseWheel) return FALSE;
+  bool handled = false;
+  Guarded([&] {
+    box->OnMouseWheel(ShiftOf(event->state), delta, static_cast<int>(event->x),
+                      static_cast<int>(event->y), handled);
+  });
+  return handled ? TRUE : FALSE;
+}
+
+}  // namespace nastro::ui

@@ -1,0 +1,318 @@
+// Start-up, the controls and their places, layout on resize, the splash and the
+// information page.
+#include "ui/window/main_window.h"
+
+#include <algorithm>
+#include <string>
+
+#include "resources/resources.h"
+#include "ui/toolkit/application.h"
+
+namespace nastro::ui {
+
+namespace {
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clBlack = 0x000000;
+}  // namespace
+
+TfrmMain::TfrmMain(TDialogs& dialogs)
+    : TForm(840, 613, 16),
+      btnReset(*this),
+      btnStep(*this),
+      btnStart(*this),
+      btnStop(*this),
+      Label1(*this),
+      cmbSpeed(*this, TComboStyle::DropDownList),
+      shpRun(*this),
+      btnHelp(*this),
+      btnLoadProgram(*this),
+      btnSaveProgram(*this),
+      btnAzzeraProgram(*this),
+      lblGridP1(*this),
+      lblGridP2(*this),
+      lblGridP3(*this),
+      lblGridP4(*this),
+      lblGridP5(*this),
+      sbProgram(*this),
+      btnInsertProgram(*this),
+      btnAppendProgram(*this),
+      btnMoveUpProgram(*this),
+      btnMoveDownProgram(*this),
+      btnDeleteProgram(*this),
+      Label6(*this),
+      cmbInitialState(*this, TComboStyle::DropDown),
+      btnLoadInput(*this),
+      btnSaveInput(*this),
+      btnTrasferisci(*this),
+      btnInsertSymbol(*this),
+      btnDeleteSymbol(*this),
+      sbInput(*this),
+      lblState(*this),
+      imgTape(*this),
+      FDialogs(dialogs) {
+  CreateControls();
+  WireEvents();
+  FormCreate();
+  FSplash = std::make_unique<TfrmSplash>();
+}
+
+TfrmMain::~TfrmMain() {
+  FClosing = true;
+  DestroyHandle();
+}
+
+void TfrmMain::CreateControls() {
+  SetCaption("Turing Machine Simulator — Nastro");
+  SetMinSize(840, 477);
+  SetCentred();
+  const TEmbeddedFile icon = IconPng();
+  SetIconPng(icon.Data, icon.Size);
+
+  struct TButtonDesign {
+    TButton& Button;
+    const char* Caption;
+    const char* Hint;
+    int Left, Top;
+    unsigned Anchors;
+  };
+  constexpr unsigned akLeftBottom = akLeft | akBottom;
+  const TButtonDesign buttons[] = {
+      {btnReset, "Reset", "Resetta la MdT riportandola alle condizioni iniziali", 16, 12,
+       akDefault},
+      {btnStep, "Passo", "Avanza di un passo", 148, 12, akDefault},
+      {btnStart, "Avvia", "Avvia l'esecuzione automatica", 272, 12, akDefault},
+      {btnStop, "Ferma", "Ferma l'esecuzione automatica", 396, 12, akDefault},
+      {btnHelp, "Informazioni", "Visualizza le informazioni relative al programma", 716, 12,
+       akDefault},
+      {btnLoadProgram, "Carica", "Carica un programma da file", 16, 52, akDefault},
+      {btnSaveProgram, "Memorizza", "Salva un programma su file", 140, 52, akDefault},
+      {btnAzzeraProgram, "Pulisci", "Elimina tutti i dati inseriti", 396, 52, akDefault},
+      {btnInsertProgram, "Inserisci", "Inserisce una riga", 716, 108, akDefault},
+      {btnAppendProgram, "Aggiungi", "Aggiunge una riga", 716, 144, akDefault},
+      {btnMoveUpProgram, "Muovi su", "Muove una riga verso l'alto", 716, 180, akDefault},
+      {btnMoveDownProgram, "Muovi giù", "Muove una riga verso il basso", 716, 216, akDefault},
+      {btnDeleteProgram, "Cancella", "Cancella la riga corrente", 716, 252, akDefault},
+      {btnLoadInput, "Carica", "Carica i dati da file", 16, 389, akLeftBottom},
+      {btnSaveInput, "Memorizza", "Salva i dati su file", 140, 389, akLeftBottom},
+      {btnTrasferisci, "Scrivi nastro", "Trascrive i dati nel nastro", 276, 389, akLeftBottom},
+      {btnInsertSymbol, "Inserisci", "Inserisce una cella vuota nella posizione corrente", 412, 389,
+       akLeftBottom},
+      {btnDeleteSymbol, "Cancella", "Cancella la cella corrente", 536, 389, akLeftBottom},
+  };
+  for (const TButtonDesign& d : buttons) {
+    d.Button.SetBounds(d.Left, d.Top, 120, 32);
+    d.Button.SetCaption(d.Caption);
+    d.Button.SetHint(d.Hint);
+    d.Button.SetAnchors(d.Anchors);
+  }
+
+  struct TLabelDesign {
+    TLabel& Label;
+    const char* Caption;
+    int Left, Top, Width, Height;
+  };
+  const TLabelDesign labels[] = {
+      {Label1, "Velocità", 520, 0, 34, 10},
+      {lblGridP1, "Stato corrente", 24, 88, 117, 19},
+      {lblGridP2, "Simbolo letto", 146, 88, 107, 19},
+      {lblGridP3, "Stato futuro", 268, 88, 98, 19},
+      {lblGridP4, "Simbolo scritto", 390, 88, 120, 19},
+      {lblGridP5, "Movimento", 512, 88, 88, 19},
+      {Label6, "Stato iniziale", 20, 357, 103, 19},
+      {lblState, "", 18, 477, 807, 54},
+  };
+  for (const TLabelDesign& d : labels) {
+    d.Label.SetBounds(d.Left, d.Top, d.Width, d.Height);
+    d.Label.SetCaption(d.Caption);
+  }
+  Label1.SetFontHeight(9);
+  Label6.SetAnchors(akLeft | akBottom);
+  lblState.SetAutoSize(false);
+  lblState.SetBounds(18, 477, 807, 54);
+  lblState.SetAnchors(akLeft | akRight | akBottom);
+  lblState.SetAlignment(TAlignment::Centre);
+  lblState.SetColor(clWhite);
+  lblState.SetFontHeight(40);
+  lblState.SetFontColor(clBlack);
+
+  cmbSpeed.SetBounds(520, 12, 44, 29);
+  cmbSpeed.SetDefaultFont();
+  cmbSpeed.SetHint("Velocità di esecuzione automatica");
+  for (const char* speed : {"0", "1", "2", "3", "4", "5", "6"}) cmbSpeed.ItemsAdd(speed);
+  cmbSpeed.SetItemIndex(1);
+
+  shpRun.SetBounds(572, 16, 20, 20);
+  shpRun.SetBrushColor(clStopped);
+
+  sbProgram.SetBounds(18, 108, 694, 238);
+  sbProgram.SetAnchors(akTop | akLeft | akBottom);
+
+  cmbInitialState.SetBounds(128, 349, 140, 36);
+  cmbInitialState.SetAnchors(akLeft | akBottom);
+
+  sbInput.SetBounds(18, 421, 807, 52);
+  sbInput.SetAnchors(akLeft | akBottom);
+
+  imgTape.SetBounds(18, 537, 807, 64);
+  imgTape.SetAnchors(akLeft | akRight | akBottom);
+
+  tmrClock.SetEnabled(false);
+  tmrSplash.SetInterval(3000);
+  tmrSplash.SetEnabled(false);
+  tmrResize.SetInterval(300);
+  tmrResize.SetEnabled(true);
+
+  dlgLoad.InitialDir = ".";
+  dlgSave.InitialDir = ".";
+
+  SetTabOrder({&btnReset,
+               &btnStep,
+               &btnStart,
+               &btnStop,
+               &cmbSpeed,
+               &btnHelp,
+               &btnLoadProgram,
+               &btnSaveProgram,
+               &btnAzzeraProgram,
+               &btnInsertProgram,
+               &btnAppendProgram,
+               &btnMoveUpProgram,
+               &btnMoveDownProgram,
+               &btnDeleteProgram,
+               &cmbInitialState,
+               &sbProgram,
+               &sbInput,
+               &btnLoadInput,
+               &btnSaveInput,
+               &btnTrasferisci,
+               &btnInsertSymbol,
+               &btnDeleteSymbol});
+}
+
+void TfrmMain::WireEvents() {
+  OnShow = [this] { FormShow(); };
+  OnResize = [this] { FormResize(); };
+  OnClose = [this] { FormClose(); };
+  tmrClock.OnTimer = [this] { tmrClockTimer(); };
+  tmrSplash.OnTimer = [this] { tmrSplashTimer(); };
+  tmrResize.OnTimer = [this] { tmrResizeTimer(); };
+
+  btnReset.OnClick = [this] { btnResetClick(); };
+  btnStep.OnClick = [this] { btnStepClick(); };
+  btnStart.OnClick = [this] { btnStartClick(); };
+  btnStop.OnClick = [this] { btnStopClick(); };
+  btnHelp.OnClick = [this] { btnHelpClick(); };
+  btnLoadProgram.OnClick = [this] { btnLoadProgramClick(); };
+  btnSaveProgram.OnClick = [this] { btnSaveProgramClick(); };
+  btnAzzeraProgram.OnClick = [this] { btnAzzeraProgramClick(); };
+  btnInsertProgram.OnClick = [this] { btnInsertProgramClick(); };
+  btnAppendProgram.OnClick = [this] { btnAppendProgramClick(); };
+  btnMoveUpProgram.OnClick = [this] { btnMoveUpProgramClick(); };
+  btnMoveDownProgram.OnClick = [this] { btnMoveDownProgramClick(); };
+  btnDeleteProgram.OnClick = [this] { btnDeleteProgramClick(); };
+  btnLoadInput.OnClick = [this] { btnLoadInputClick(); };
+  btnSaveInput.OnClick = [this] { btnSaveInputClick(); };
+  btnTrasferisci.OnClick = [this] { btnTrasferisciClick(); };
+  btnInsertSymbol.OnClick = [this] { btnInsertSymbolClick(); };
+  btnDeleteSymbol.OnClick = [this] { btnDeleteSymbolClick(); };
+
+  cmbInitialState.OnSelect = [this] { cmbInitialStateSelect(); };
+  cmbInitialState.OnExit = [this] { cmbInitialStateExit(); };
+  cmbInitialState.OnKeyDown = [this](int& key, unsigned shift) {
+    cmbInitialStateKeyDown(key, shift);
+  };
+}
+
+void TfrmMain::FormCreate() {
+  // The machine's starting values.
+  FMachine.ClearInputTape();
+  FMachine.ClearWorkTape();
+  tmrClock.SetEnabled(false);
+  FMachine.SetCurrentState("");
+
+  lblState.SetCaption("");
+  cmbInitialState.SetText("");
+  cmbInitialState.SetHeight(32);
+  lblState.SetColor(clLightYellow);
+  lblState.SetCaption(FMachine.CurrentState());
+
+  FMachine.SetHeadPos(0);
+  FMachine.ClearSymbols();
+  FMachine.ClearStates();
+  FMachine.SetRules({});
+
+  sbProgram.SetWidth(Width() - 200);  // replaced by the layout that follows
+  EnsureProgramRows(10);
+  DrawTape();
+  EnsureInputCells(10);
+  ShowInput();
+}
+
+void TfrmMain::FormShow() {
+  Resize();
+  FSplash->Show();
+  tmrSplash.SetEnabled(true);
+}
+
+void TfrmMain::FormResize() {
+  tmrResize.SetEnabled(true);  // already counting down while the size keeps changing
+  DrawTape();
+}
+
+void TfrmMain::FormClose() {
+  FClosing = true;
+  tmrClock.SetEnabled(false);
+  FSplash->Hide();
+  Hide();
+  Application().Terminate();
+}
+
+void TfrmMain::tmrResizeTimer() {
+  tmrResize.SetEnabled(false);
+  Resize();
+}
+
+void TfrmMain::tmrSplashTimer() {
+  FSplash->Hide();
+  tmrSplash.SetEnabled(false);
+}
+
+void TfrmMain::btnHelpClick() {
+  FSplash->Show();
+  tmrSplash.SetEnabled(true);
+  Application().Sync();
+  Application().ProcessMessages();
+  Application().Sleep(2000);
+  gchar* uri = g_filename_to_uri(HelpPagePath().c_str(), nullptr, nullptr);
+  if (uri != nullptr) FDialogs.OpenUrl(uri);
+  g_free(uri);
+}
+
+void TfrmMain::Resize() {
+  const int W = ClientWidth();
+  // The right-hand column of buttons, 10 pixels from the right edge.
+  btnInsertProgram.SetLeft(W - btnInsertProgram.Width() - 10);
+  for (TButton* b :
+       {&btnAppendProgram, &btnMoveUpProgram, &btnMoveDownProgram, &btnDeleteProgram, &btnHelp})
+    b->SetLeft(btnInsertProgram.Left());
+
+  // The grid takes the rest; its five columns pair state with symbol.
+  sbProgram.SetWidth(btnInsertProgram.Left() - 10 - sbProgram.Left());
+  FColumnWidth = (sbProgram.Width() - 42) / 5;
+  lblGridP1.SetLeft(sbProgram.Left() + 5);
+  lblGridP2.SetLeft(lblGridP1.Left() + FColumnWidth + 2);
+  lblGridP3.SetLeft(lblGridP2.Left() + FColumnWidth + 10);
+  lblGridP4.SetLeft(lblGridP3.Left() + FColumnWidth + 2);
+  lblGridP5.SetLeft(lblGridP4.Left() + FColumnWidth + 10);
+  LayoutProgramCells();
+
+  sbInput.SetWidth(W - 2 * sbInput.Left());
+  FInputCellWidth = std::min((sbInput.Width() - 40) / 10, 110);
+  LayoutInputCells();
+
+  // The initial-state box sits in the middle of the gap under the grid.
+  const int B = sbProgram.Top() + sbProgram.Height();
+  cmbInitialState.SetTop(B + (btnLoadInput.Top() - B - cmbInitialState.Height()) / 2);
+}
+
+}  // namespace nastro::ui

@@ -1,0 +1,123 @@
+// The main window: run controls along the top, the program grid with its row commands,
+// the initial-state box and the input strip with its commands, the current-state label
+// and the tape view at the bottom. It holds the machine for the whole run.
+//
+// The window's code is split by feature: main_window.cpp (start-up, layout, splash,
+// information page), tape_view.cpp, grid.cpp, strip.cpp, cell_entry.cpp,
+// run_control.cpp, program_file.cpp, tape_file.cpp, clear_all.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/machine.h"
+#include "ui/toolkit/controls.h"
+#include "ui/toolkit/dialogs.h"
+#include "ui/toolkit/form.h"
+#include "ui/toolkit/image.h"
+#include "ui/toolkit/timer.h"
+#include "ui/window/splash.h"
+
+namespace nastro::ui {
+
+inline constexpr TColor clLightYellow = 0xFFFF97;
+inline constexpr TColor clOrange = 0xFF7200;
+inline constexpr TColor clRunning = 0x008000;
+inline constexpr TColor clStopped = 0xFF0000;
+
+class TfrmMain : public TForm {
+ public:
+  // Creates every control, runs FormCreate, then creates the hidden splash window.
+  explicit TfrmMain(TDialogs& dialogs);
+  ~TfrmMain() override;
+
+  TfrmSplash& frmSplash() { return *FSplash; }
+
+  // The fixed controls, in creation (and stacking) order.
+  TButton btnReset, btnStep, btnStart, btnStop;
+  TLabel Label1;
+  TComboBox cmbSpeed;
+  TShape shpRun;
+  TButton btnHelp, btnLoadProgram, btnSaveProgram, btnAzzeraProgram;
+  TLabel lblGridP1, lblGridP2, lblGridP3, lblGridP4, lblGridP5;
+  TScrollBox sbProgram;
+  TButton btnInsertProgram, btnAppendProgram, btnMoveUpProgram, btnMoveDownProgram,
+      btnDeleteProgram;
+  TLabel Label6;
+  TComboBox cmbInitialState;
+  TButton btnLoadInput, btnSaveInput, btnTrasferisci, btnInsertSymbol, btnDeleteSymbol;
+  TScrollBox sbInput;
+  TLabel lblState;
+  TImage imgTape;
+  TTimer tmrClock, tmrSplash, tmrResize;
+  // Open and save dialog settings, shared by the program and the tape commands.
+  TFileDialogOptions dlgLoad, dlgSave;
+
+ private:
+  friend class TfrmMainProbe;  // window tests
+
+  void CreateControls();
+  void WireEvents();
+
+  // Start-up, layout, splash and information page.
+  void FormCreate();
+  void FormShow();
+  void FormResize();
+  void FormClose();
+  void tmrResizeTimer();
+  void tmrSplashTimer();
+  void btnHelpClick();
+  void Resize();
+
+  // Tape view.
+  void DrawTape();
+
+  // Program grid.
+  void EnsureProgramRows(int32_t count);
+  void LayoutProgramCells();
+  void btnInsertProgramClick();
+  void btnAppendProgramClick();
+  void btnMoveUpProgramClick();
+  void btnMoveDownProgramClick();
+  void btnDeleteProgramClick();
+
+  // Input strip.
+  void EnsureInputCells(int32_t count);
+  void ShowInput();
+  void LayoutInputCells();
+  void btnTrasferisciClick();
+  void btnInsertSymbolClick();
+  void btnDeleteSymbolClick();
+
+  // Initial-state box.
+  void cmbInitialStateSelect();
+  void cmbInitialStateExit();
+  void cmbInitialStateKeyDown(int& key, unsigned shift);
+
+  // Running the machine.
+  void tmrClockTimer();
+  void btnResetClick();
+  void btnStepClick();
+  void btnStartClick();
+  void btnStopClick();
+
+  // Program and tape files, clearing everything.
+  void btnLoadProgramClick();
+  void btnSaveProgramClick();
+  void btnLoadInputClick();
+  void btnSaveInputClick();
+  void btnAzzeraProgramClick();
+
+  TDialogs& FDialogs;
+  TMachine FMachine;
+  int32_t FCurrentRow = 0;
+  int32_t FCurrentCell = 0;
+  // Set by the last layout: width of a grid column and of an input cell.
+  int FColumnWidth = 0;
+  int FInputCellWidth = 0;
+  // The window is closing: a run still going must stop.
+  bool FClosing = false;
+  std::unique_ptr<TfrmSplash> FSplash;
+};
+
+}  // namespace nastro::ui

@@ -1,0 +1,24 @@
+#include "ui/window/splash.h"
+
+#include "resources/resources.h"
+
+namespace nastro::ui {
+
+TfrmSplash::TfrmSplash() : TForm(639, 478), imgSplash(*this), lblVersione(*this) {
+  SetCaption("Nastro");
+  SetBorderless();
+  SetStayOnTop();
+  SetShowInTaskBar(false);
+  SetCentred();
+  const TEmbeddedFile picture = SplashPng();
+  imgSplash.LoadPng(picture.Data, picture.Size);
+  imgSplash.SetBounds(0, 0, imgSplash.Canvas().Width(), imgSplash.Canvas().Height());
+  lblVersione.SetBounds(484, 144, 51, 15);
+  lblVersione.SetCaption("ver. 1.4");
+}
+
+TfrmSplash::~TfrmSplash() {
+  DestroyHandle();
+}
+
+}  // namespace nastro::ui
