@@ -1,0 +1,108 @@
+// A scrolling surface of many drop-down cells (the program grid, the input strip).
+//
+// Every cell lives in a model: its text, its item list and its colours. Real GTK combo boxes
+// exist only for the cells in view, plus the one holding the keyboard focus; they are pooled and
+// rebound to other cells as the view scrolls or is resized. A real combo box costs about 2 ms to
+// create and show and 20 KB, so one per cell would make a strip of 100,000 cells take minutes.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/cells/cell_model.h"
+#include "ui/cells/visible_cells.h"
+
+namespace nastro::ui {
+
+enum class TCellKind {
+  Editable,  // the user types a text or picks one of the items
+  List,      // the user can only pick one of the items
+};
+
+// The key code a key press reports to OnKeyDown: Enter (main or keypad) 13, Tab 9, Backspace 8,
+// Escape 27, space 32, Page Up/Down 33/34, End 35, Home 36, arrows 37-40 (left, up, right, down),
+// Insert 45, Delete 46, digits 48-57, letters 65-90 (either case), keypad digits 96-105,
+// F1-F12 112-123; 0 for any other key.
+int KeyCodeOf(guint keyval);
+
+class TCellSurface {
+ public:
+  struct TCallbacks {
+    // Where cell i stands in the content. Cells must be numbered in reading order (see
+    // VisibleCells): the cells of one line share Top and Height, lines go down, cells go right.
+    std::function<TCellRect(int cell)> Geometry;
+    // Asked when a cell gets a widget; a cell keeps its kind for life. Editable when unset.
+    std::function<TCellKind(int cell)> Kind;
+    // The keyboard focus moved into or out of the cell, from or to another widget of the window
+    // (a click, Tab, SetFocus). The window itself losing and regaining the focus, to another
+    // window or to an open drop-down, is neither; nor is any rebinding of widgets.
+    std::function<void(int cell)> OnEnter;
+    std::function<void(int cell)> OnExit;
+    // A key was pressed in the cell, as KeyCodeOf codes (Enter is 13). Setting key to 0 swallows
+    // the key; otherwise the cell handles it as usual. Keys without a code are not reported.
+    std::function<void(int cell, int& key)> OnKeyDown;
+    // The wheel turned over the cell (cell -1: over the surface between cells). delta is +120
+    // per notch away from the user, -120 towards. Set handled to keep the cell from changing its
+    // value and the view from scrolling on its own; left unset, GTK does what it normally does.
+    std::function<void(int cell, int delta, bool& handled)> OnMouseWheel;
+  };
+
+  // `layout` is a GtkLayout already added to `scrolledWindow`; the surface places its widgets in
+  // it. Both must outlive the surface or be destroyed with their window (the surface then goes
+  // quiet and only frees its own memory). Cells use a font of `fontPoints` points.
+  TCellSurface(GtkWidget* scrolledWindow, GtkWidget* layout, TCallbacks callbacks, int fontPoints);
+  ~TCellSurface();
+  TCellSurface(const TCellSurface&) = delete;
+  TCellSurface& operator=(const TCellSurface&) = delete;
+
+  int Count() const;
+  // Grows to n cells (a smaller n is ignored: cells are only ever added). New cells are empty,
+  // offer no items and have the theme's colours. They get widgets when next bound (at the latest
+  // before the next redraw; Relayout binds at once).
+  void SetCount(int n);
+  // The scrollable size, large enough for every cell.
+  void SetContentSize(int width, int height);
+
+  // Out-of-range cells read as "" / no items and ignore writes.
+  const std::string& Text(int cell) const;
+  void SetText(int cell, std::string text);
+  // The items the cell's drop-down offers. A bound widget is refilled when its drop-down is about
+  // to open (or, for a List cell, at once, since it shows its text as the chosen item), and only
+  // when the snapshot pointer differs from the one it holds: pass one shared snapshot to every
+  // cell that offers the same list. nullptr and an empty list both mean no items.
+  void SetItems(int cell, TItems items);
+  TItems Items(int cell) const;
+  // Background and text colour, 0xRRGGBB.
+  void SetColors(int cell, uint32_t background, uint32_t foreground);
+
+  // The geometry of some cells changed (after a layout pass): bind and place widgets now.
+  void Relayout();
+  // Scrolls the cell into view, binds it and gives it the keyboard focus; OnExit of the cell that
+  // had it and OnEnter of this one run inside this call, even while the window is inactive.
+  void SetFocus(int cell);
+  // The cell that holds the window's keyboard focus (also while the window is inactive), -1 when
+  // the focus is on no cell.
+  int FocusedCell() const;
+  // Moves the content by (dx, dy) pixels, clamped like the scroll bars: ScrollBy(0, -10) moves
+  // the cells up, so the view travels 10 pixels towards the last line.
+  void ScrollBy(int dx, int dy);
+  // The part of the content in view (empty before the surface is first allocated).
+  TCellRect View() const;
+
+  // The combo box bound to a cell, nullptr when the cell has none; for tests and measurements.
+  // Editable cells are entry combo boxes (gtk_bin_get_child gives the GtkEntry).
+  GtkWidget* WidgetOf(int cell) const;
+  int BoundCount() const;
+
+  struct TImpl;
+
+ private:
+  std::unique_ptr<TImpl> Impl;
+};
+
+}  // namespace nastro::ui
