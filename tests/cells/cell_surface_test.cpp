@@ -197,6 +197,21 @@ class CellSurfaceTest : public ::testing::Test {
     Settle();
   }
 
+  void Key(guint keyval, GdkModifierType state) {
+    gdk_test_simulate_key(Window->window, -1, -1, keyval, state, GDK_KEY_PRESS);
+    gdk_test_simulate_key(Window->window, -1, -1, keyval, state, GDK_KEY_RELEASE);
+    Settle();
+  }
+
+  // The focus moves of the log, without the keys.
+  std::vector<std::string> Moves() const {
+    std::vector<std::string> moves;
+    for (const auto& e : Log) {
+      if (e.rfind("key", 0) != 0) moves.push_back(e);
+    }
+    return moves;
+  }
+
   void Type(const std::string& text) {
     for (const char c : text) Key(gdk_unicode_to_keyval(static_cast<guchar>(c)));
   }
@@ -256,6 +271,20 @@ TEST_F(CellSurfaceTest, EnterArrivesAs13AndTheFocusStaysInTheCell) {
   Key(GDK_KEY_KP_Enter);
   EXPECT_EQ(Log, (std::vector<std::string>{"key 2 13", "key 2 13"}));
   EXPECT_EQ(Surface->FocusedCell(), 2);
+}
+
+TEST_F(CellSurfaceTest, TabWalksTheCellsInOrderIntoThoseOutOfView) {
+  Build(TShape::Strip, 40);
+  Surface->SetFocus(7);  // the last cell wholly in view
+  Key(GDK_KEY_Tab);
+  Key(GDK_KEY_Tab);
+  ASSERT_NE(Surface->WidgetOf(9), nullptr);
+  const TCellRect view = Surface->View();
+  EXPECT_GE(view.Left + view.Width, 2 + 78 * 9 + 76);
+  Key(GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+  EXPECT_EQ(Moves(), (std::vector<std::string>{"enter 7", "exit 7", "enter 8", "exit 8", "enter 9",
+                                               "exit 9", "enter 8"}));
+  EXPECT_TRUE(Has("key 7 9"));
 }
 
 TEST_F(CellSurfaceTest, TypedTextLandsInTheModelAndASwallowedKeyDoesNot) {

@@ -166,6 +166,17 @@ struct TCellSurface::TImpl {
     MoveAdjustment(V, top);
   }
 
+  void Focus(int cell) {
+    ScrollIntoView(cell);
+    Rebind();
+    TView* v = ViewFor(cell);
+    if (v == nullptr) v = Bind(cell);  // not in view yet: the window has not been sized
+    gtk_widget_grab_focus(v->Focus);
+    // In a window without the keyboard focus GTK moves its focus widget without focus events;
+    // the cell is entered all the same.
+    if (gtk_widget_is_focus(v->Focus) && Focused != cell && v->Cell == cell) Enter(cell);
+  }
+
   // ---- binding
 
   bool KeepsFocus(const TView* v) const {
@@ -478,11 +489,25 @@ struct TCellSurface::TImpl {
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* v = static_cast<TView*>(data);
     TImpl* self = v->Owner;
-    if (self->Quiet > 0 || v->Cell < 0 || !self->Cb.OnKeyDown) return FALSE;
     int key = KeyCodeOf(event->keyval);
-    if (key == 0) return FALSE;
-    self->Cb.OnKeyDown(v->Cell, key);
-    return key == 0;
+    if (self->Quiet > 0 || v->Cell < 0 || key == 0) return FALSE;
+    const int cell = v->Cell;
+    if (self->Cb.OnKeyDown) {
+      self->Cb.OnKeyDown(cell, key);
+      if (key == 0) return TRUE;
+    }
+    // Tab walks the cells in their order, also to those without a widget yet; from the first or
+    // the last cell it leaves the surface as usual.
+    if (key == 9 && (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0 && !self->Dead) {
+      const bool back =
+          (event->state & GDK_SHIFT_MASK) != 0 || event->keyval == GDK_KEY_ISO_Left_Tab;
+      const int next = back ? cell - 1 : cell + 1;
+      if (next >= 0 && next < self->Model.Count()) {
+        self->Focus(next);
+        return TRUE;
+      }
+    }
+    return FALSE;
   }
 
   static gboolean OnCellScroll(GtkWidget* combo, GdkEventScroll* event, gpointer data) {
@@ -643,16 +668,7 @@ void TCellSurface::Relayout() {
 }
 
 void TCellSurface::SetFocus(int cell) {
-  TImpl& s = *Impl;
-  if (cell < 0 || cell >= Count() || s.Dead) return;
-  s.ScrollIntoView(cell);
-  s.Rebind();
-  TView* v = s.ViewFor(cell);
-  if (v == nullptr) v = s.Bind(cell);  // not in view yet: the window has not been sized
-  gtk_widget_grab_focus(v->Focus);
-  // In a window without the keyboard focus GTK moves its focus widget without focus events;
-  // the cell is entered all the same.
-  if (gtk_widget_is_focus(v->Focus) && s.Focused != cell && v->Cell == cell) s.Enter(cell);
+  if (cell >= 0 && cell < Count() && !Impl->Dead) Impl->Focus(cell);
 }
 
 int TCellSurface::FocusedCell() const {
