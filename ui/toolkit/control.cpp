@@ -136,6 +136,7 @@ void TControl::ApplyFont(const PangoFontDescription* desc) {
 const PangoFontDescription* TControl::ShownFont() const {
   GtkWidget* w = FontWidget();
   if (w == nullptr) w = FWidget;
+  gtk_widget_ensure_style(w);  // a widget not yet shown takes its font now
   GtkStyle* style = gtk_widget_get_style(w);
   return style != nullptr ? style->font_desc : nullptr;
 }

@@ -114,6 +114,7 @@ class TComboBox : public TControl {
 
  protected:
   void ApplyFont(const PangoFontDescription* desc) override;
+  GtkWidget* FontWidget() const override { return FEntry != nullptr ? FEntry : Widget(); }
 
  private:
   static void Changed(GtkComboBox* combo, gpointer self);

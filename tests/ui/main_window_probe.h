@@ -1,0 +1,17 @@
+// Test access to the main window's private parts.
+#pragma once
+
+#include "ui/window/main_window.h"
+
+namespace nastro::ui {
+
+class TfrmMainProbe {
+ public:
+  static TMachine& Machine(TfrmMain& f) { return f.FMachine; }
+  static void DrawTape(TfrmMain& f) { f.DrawTape(); }
+  static int ColumnWidth(const TfrmMain& f) { return f.FColumnWidth; }
+  static int InputCellWidth(const TfrmMain& f) { return f.FInputCellWidth; }
+  static bool Closing(const TfrmMain& f) { return f.FClosing; }
+};
+
+}  // namespace nastro::ui

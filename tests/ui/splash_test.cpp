@@ -1,0 +1,96 @@
+// The splash window at start-up and on "Informazioni", and the information page.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "main_window_probe.h"
+#include "resources/resources.h"
+#include "ui/toolkit/application.h"
+#include "ui_test_support.h"
+
+namespace nastro::ui {
+namespace {
+
+using test::NowMs;
+using test::RunLoopFor;
+using test::RunLoopUntil;
+
+class SplashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application().SetDialogs(&dialogs);
+    frm = std::make_unique<TfrmMain>(dialogs);
+  }
+  void TearDown() override {
+    frm.reset();
+    Application().SetDialogs(nullptr);
+    RunLoopFor(10);
+  }
+  bool SplashShown() { return frm->frmSplash().Visible(); }
+  std::string HelpUri() {
+    gchar* uri = g_filename_to_uri(HelpPagePath().c_str(), nullptr, nullptr);
+    std::string s = uri != nullptr ? uri : "";
+    g_free(uri);
+    return s;
+  }
+
+  test::TScriptedDialogs dialogs;
+  std::unique_ptr<TfrmMain> frm;
+};
+
+TEST_F(SplashTest, ShowsInFrontAtStartUpAndGoesAfterThreeSeconds) {
+  TfrmSplash& splash = frm->frmSplash();
+  const double t0 = NowMs();
+  frm->Show();
+  EXPECT_TRUE(SplashShown());
+  ASSERT_TRUE(test::WaitMapped(frm->Window()));
+  ASSERT_TRUE(test::WaitMapped(splash.Window()));
+  EXPECT_GT(test::StackIndex(splash.Window()), test::StackIndex(frm->Window()));
+  EXPECT_EQ(splash.Window()->allocation.width, 639);
+  EXPECT_EQ(splash.Window()->allocation.height, 478);
+  EXPECT_FALSE(gtk_window_get_decorated(GTK_WINDOW(splash.Window())));
+  EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(GTK_WINDOW(splash.Window())));
+  EXPECT_EQ(splash.lblVersione.Caption(), "ver. 1.4");
+  EXPECT_EQ(splash.lblVersione.Left(), 484);
+  EXPECT_EQ(splash.lblVersione.Top(), 144);
+  EXPECT_EQ(splash.imgSplash.Canvas().Width(), 640);
+  EXPECT_EQ(splash.imgSplash.Canvas().Height(), 480);
+
+  RunLoopFor(static_cast<int>(t0 + 2700 - NowMs()));
+  EXPECT_TRUE(SplashShown());
+  ASSERT_TRUE(RunLoopUntil([&] { return !SplashShown(); }, 1500));
+  EXPECT_GE(NowMs() - t0, 2990);
+  EXPECT_FALSE(frm->tmrSplash.Enabled());
+  EXPECT_TRUE(frm->Visible());
+}
+
+TEST_F(SplashTest, InformazioniDuringTheStartUpSplashKeepsItsCountdown) {
+  const double t0 = NowMs();
+  frm->Show();
+  ASSERT_TRUE(test::WaitMapped(frm->frmSplash().Window()));
+  RunLoopFor(static_cast<int>(t0 + 1000 - NowMs()));
+  frm->btnHelp.Click();  // sleeps 2 s with the splash up
+  EXPECT_GE(NowMs() - t0, 2990);
+  // Restarted, the countdown would end at 4 s; the running one ends at 3 s.
+  ASSERT_TRUE(RunLoopUntil([&] { return !SplashShown(); }, static_cast<int>(t0 + 3800 - NowMs())));
+  EXPECT_EQ(dialogs.Urls.size(), 1u);
+}
+
+TEST_F(SplashTest, InformazioniShowsTheSplashThenOpensTheHelpPage) {
+  frm->Show();
+  ASSERT_TRUE(RunLoopUntil([&] { return !SplashShown(); }, 4000));
+  const double t0 = NowMs();
+  frm->btnHelp.Click();
+  EXPECT_GE(NowMs() - t0, 1990);  // the pause before the page opens
+  EXPECT_TRUE(SplashShown());
+  ASSERT_EQ(dialogs.Urls.size(), 1u);
+  EXPECT_EQ(dialogs.Urls[0], HelpUri());
+  EXPECT_EQ(dialogs.Urls[0].rfind("file:///", 0), 0u);
+  EXPECT_TRUE(g_file_test(HelpPagePath().c_str(), G_FILE_TEST_IS_REGULAR));
+  ASSERT_TRUE(RunLoopUntil([&] { return !SplashShown(); }, 1500));
+  EXPECT_GE(NowMs() - t0, 2990);
+}
+
+}  // namespace
+}  // namespace nastro::ui
