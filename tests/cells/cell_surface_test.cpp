@@ -452,10 +452,13 @@ TEST_F(CellSurfaceTest, ADropDownOpensWithTheItemsLastSetAndRefillsOnlyWhenTheyC
   EXPECT_EQ(seen, *first);
 
   GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(w));
+  Surface->SetText(2, "b");
   Surface->SetItems(2, second);
   EXPECT_EQ(gtk_combo_box_get_model(GTK_COMBO_BOX(w)), model);  // not refilled yet
   open();
   EXPECT_EQ(seen, *second);
+  EXPECT_EQ(EntryText(w), "b");  // a refill changes the items only
+  EXPECT_EQ(Surface->Text(2), "b");
 
   // A widget rebound to another cell offering the same snapshot keeps its list as it is.
   GtkWidget* other = Surface->WidgetOf(5);
