@@ -35,6 +35,7 @@ class TCellSurface {
   struct TCallbacks {
     // Where cell i stands in the content. Cells must be numbered in reading order (see
     // VisibleCells): the cells of one line share Top and Height, lines go down, cells go right.
+    // Called often, also while GTK lays the window out: it must only compute.
     std::function<TCellRect(int cell)> Geometry;
     // Asked when a cell gets a widget; a cell keeps its kind for life. Editable when unset.
     std::function<TCellKind(int cell)> Kind;
@@ -45,10 +46,14 @@ class TCellSurface {
     std::function<void(int cell)> OnExit;
     // A key was pressed in the cell, as KeyCodeOf codes (Enter is 13). Setting key to 0 swallows
     // the key; otherwise the cell handles it as usual. Keys without a code are not reported.
+    // Tab and Shift+Tab then move the focus to the next and previous cell (as SetFocus does);
+    // from the last and the first cell they leave the surface.
     std::function<void(int cell, int& key)> OnKeyDown;
     // The wheel turned over the cell (cell -1: over the surface between cells). delta is +120
     // per notch away from the user, -120 towards. Set handled to keep the cell from changing its
     // value and the view from scrolling on its own; left unset, GTK does what it normally does.
+    // Between cells the surface listens on the scrolled window's "scroll-event": of several
+    // handlers there, the first one connected that handles the wheel ends it.
     std::function<void(int cell, int delta, bool& handled)> OnMouseWheel;
   };
 
@@ -71,13 +76,14 @@ class TCellSurface {
   // Out-of-range cells read as "" / no items and ignore writes.
   const std::string& Text(int cell) const;
   void SetText(int cell, std::string text);
-  // The items the cell's drop-down offers. A bound widget is refilled when its drop-down is about
-  // to open (or, for a List cell, at once, since it shows its text as the chosen item), and only
-  // when the snapshot pointer differs from the one it holds: pass one shared snapshot to every
-  // cell that offers the same list. nullptr and an empty list both mean no items.
+  // The items the cell's drop-down offers. A widget is refilled when it is bound to the cell and
+  // when its drop-down is about to open (a List cell at once, since it shows its text as the
+  // chosen item), and only when the snapshot pointer differs from the one it holds: pass one
+  // shared snapshot to every cell that offers the same list. nullptr and an empty list both mean
+  // no items. A refill never changes the cell's text.
   void SetItems(int cell, TItems items);
   TItems Items(int cell) const;
-  // Background and text colour, 0xRRGGBB.
+  // Background and text colour, 0xRRGGBB (of the entry; of the button of a List cell).
   void SetColors(int cell, uint32_t background, uint32_t foreground);
 
   // The geometry of some cells changed (after a layout pass): bind and place widgets now.
@@ -99,6 +105,7 @@ class TCellSurface {
   GtkWidget* WidgetOf(int cell) const;
   int BoundCount() const;
 
+  // Defined with the implementation; public only so that its GTK signal handlers can name it.
   struct TImpl;
 
  private:
