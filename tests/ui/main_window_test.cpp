@@ -64,6 +64,11 @@ TEST_F(MainWindowTest, ControlsStandAtTheirDesignPlacesWithTheirCaptions) {
   EXPECT_EQ(frm->ClientHeight(), 613);
   EXPECT_EQ(frm->MinWidth(), 840);
   EXPECT_EQ(frm->MinHeight(), 477);
+  GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(frm->Window()));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(icon), 32);
+  EXPECT_EQ(gdk_pixbuf_get_height(icon), 32);
+  EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
   struct TCase {
     const TButton& Button;
     const char* Caption;
