@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,10 +36,12 @@ constexpr TSignTable MakeSignTable(int32_t firstCode,
 }
 
 // One node: a matched rule (rule code, rule name) or a matched token (token code,
-// token text), with its first child and its next sibling (-1 for none).
+// token text), with its first child and its next sibling (-1 for none). The text is
+// a view: of the parsed text for a token, of the static rule name for a rule, so
+// that a node is small and copied without allocating.
 struct TParseNode {
   int32_t Code = 0;
-  std::string Text;
+  std::string_view Text;
   int32_t Next = -1;
   int32_t Child = -1;
 };
@@ -55,17 +58,23 @@ struct TScannerState {
 template <class TGrammar>
 class TParser {
  public:
+  TParser() = default;
+  // Nodes hold views of FText: a copy would point into the original.
+  TParser(const TParser&) = delete;
+  TParser& operator=(const TParser&) = delete;
+
   // 1 when the start rule matched, -1 when it did not; Root() tells whether the
   // whole text was read.
   int32_t Parse(std::string text);
   int32_t Root() const { return FRoot; }
-  int32_t FirstChild(int32_t node) const { return Valid(node) ? FTree[node].Child : -1; }
-  int32_t NextSibling(int32_t node) const { return Valid(node) ? FTree[node].Next : -1; }
+  int32_t FirstChild(int32_t node) const { return Valid(node) ? FTree[node].Node.Child : -1; }
+  int32_t NextSibling(int32_t node) const { return Valid(node) ? FTree[node].Node.Next : -1; }
   std::string SymbolText(int32_t node) const {
-    return Valid(node) ? FTree[node].Text : std::string();
+    return Valid(node) ? std::string(FTree[node].Node.Text) : std::string();
   }
 
-  // Building blocks of the matching operations.
+  // Building blocks of the matching operations. NewSymbol keeps a view of `text`,
+  // which must last as long as the tree: a piece of the parsed text or a static name.
   void NextToken();
   int32_t NewSymbol(int32_t code, std::string_view text);
   void LinkChild(int32_t parent, int32_t child);
@@ -84,7 +93,7 @@ class TParser {
   int32_t Pos() const { return FPos; }
   int32_t Token() const { return FToken; }
   std::string_view TokenText() const { return FTokenText; }
-  const TParseNode& Node(int32_t node) const { return FTree[node]; }
+  const TParseNode& Node(int32_t node) const { return FTree[node].Node; }
 
  private:
   bool Valid(int32_t node) const { return node >= 0 && node < FCount; }
@@ -92,14 +101,31 @@ class TParser {
 
   std::string FText;
   std::string_view FTokenText;  // always a piece of FText
-  std::vector<TParseNode> FTree;
-  // Beside each node: its parent and its last child, so that linking a child and
-  // cutting the store take constant time however many children a node has.
-  struct TLinks {
+  // The node store: FCount nodes. Beside each node its parent and its last child,
+  // so that linking a child and cutting the store take constant time however many
+  // children a node has. Held in fixed blocks, so that growing never moves a node;
+  // FCapacity keeps the store's nominal size.
+  struct TSlot {
+    TParseNode Node;
     int32_t Parent = -1;
     int32_t LastChild = -1;
   };
-  std::vector<TLinks> FLinks;
+  class TStore {
+   public:
+    TSlot& operator[](int32_t i) { return FBlocks[i >> kShift][i & kMask]; }
+    const TSlot& operator[](int32_t i) const { return FBlocks[i >> kShift][i & kMask]; }
+    // Makes slot i usable; i is the count of slots in use.
+    void Extend(int32_t i) {
+      if ((i >> kShift) == static_cast<int32_t>(FBlocks.size()))
+        FBlocks.push_back(std::make_unique<TSlot[]>(size_t{1} << kShift));
+    }
+
+   private:
+    static constexpr int kShift = 12;
+    static constexpr int32_t kMask = (1 << kShift) - 1;
+    std::vector<std::unique_ptr<TSlot[]>> FBlocks;
+  };
+  TStore FTree;
   int32_t FPos = 1;  // counted from 1
   int32_t FLength = 0;
   int32_t FToken = kEndToken;
@@ -229,8 +255,7 @@ int32_t TParser<G>::Parse(std::string text) {
   FPos = 1;
   FLength = static_cast<int32_t>(FText.size());
   FToken = kEndToken;
-  FTree.clear();
-  FLinks.clear();
+  FTree = {};
   FCapacity = 0;
   FCount = 0;
   FRoot = -1;
@@ -264,29 +289,22 @@ void TParser<G>::NextToken() {
 
 template <class G>
 int32_t TParser<G>::NewSymbol(int32_t code, std::string_view text) {
-  if (FCount == FCapacity) {
-    FCapacity = 2 * FCapacity + 1000;
-    FTree.resize(FCapacity);
-    FLinks.resize(FCapacity);
-  }
-  TParseNode& node = FTree[FCount];
-  node.Code = code;
-  node.Text.assign(text);
-  node.Next = node.Child = -1;
-  FLinks[FCount] = {};
+  if (FCount == FCapacity) FCapacity = 2 * FCapacity + 1000;
+  FTree.Extend(FCount);
+  FTree[FCount] = {{code, text, -1, -1}};
   return FCount++;
 }
 
 template <class G>
 void TParser<G>::LinkChild(int32_t parent, int32_t child) {
   if (parent < 0) return;
-  int32_t& last = FLinks[parent].LastChild;
+  int32_t& last = FTree[parent].LastChild;
   if (last < 0)
-    FTree[parent].Child = child;
+    FTree[parent].Node.Child = child;
   else
-    FTree[last].Next = child;
+    FTree[last].Node.Next = child;
   last = child;
-  FLinks[child].Parent = parent;
+  FTree[child].Parent = parent;
 }
 
 template <class G>
@@ -296,14 +314,15 @@ void TParser<G>::CutSymbols(int32_t count) {
   // Dropped nodes were appended after every kept one, so the single link into them
   // leads to node `count`: from its parent or from its previous sibling.
   for (int32_t i = count - 1; i >= 0; --i) {
-    if (FTree[i].Next == count) {
-      FTree[i].Next = -1;
-      FLinks[FLinks[i].Parent].LastChild = i;
+    TSlot& slot = FTree[i];
+    if (slot.Node.Next == count) {
+      slot.Node.Next = -1;
+      FTree[slot.Parent].LastChild = i;
       break;
     }
-    if (FTree[i].Child == count) {
-      FTree[i].Child = -1;
-      FLinks[i].LastChild = -1;
+    if (slot.Node.Child == count) {
+      slot.Node.Child = -1;
+      slot.LastChild = -1;
       break;
     }
   }
