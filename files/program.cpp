@@ -1,5 +1,7 @@
 #include "files/program.h"
 
+#include <unordered_set>
+
 #include "core/text.h"
 #include "files/Grammarsyntax.h"
 #include "files/errors.h"
@@ -9,8 +11,9 @@ namespace nastro {
 
 namespace {
 
-std::string FromFileSymbol(std::string text) {
-  return text == "_" ? std::string() : text;
+// "_" in a file is the blank.
+void BlankFromFile(std::string& symbol) {
+  if (symbol == "_") symbol.clear();
 }
 
 void CheckState(const std::string& state) {
@@ -50,8 +53,11 @@ std::optional<std::vector<TRule>> ParseLines(std::string lines) {
     for (int32_t node = parser.FirstChild(regola); node >= 0 && k < 11;
          node = parser.NextSibling(node))
       field[k++] = parser.SymbolText(node);
-    rules.push_back({std::move(field[1]), FromFileSymbol(std::move(field[3])), std::move(field[5]),
-                     FromFileSymbol(std::move(field[7])), std::move(field[9])});
+    TRule& rule =
+        rules.emplace_back(TRule{std::move(field[1]), std::move(field[3]), std::move(field[5]),
+                                 std::move(field[7]), std::move(field[9])});
+    BlankFromFile(rule.ReadSym);
+    BlankFromFile(rule.WriteSym);
   }
   return rules;
 }
@@ -71,11 +77,14 @@ void ApplyProgram(TMachine& machine, const std::vector<TRule>& rules) {
   machine.ClearStates();
   machine.SetRules({});
   machine.SetCurrentState("");
+  // Adding a known name does nothing, and each call searches the whole list: a large
+  // program names each state many times, so only the first mention is passed on.
+  std::unordered_set<std::string_view> states, symbols;
   for (const TRule& rule : rules) {
-    machine.AddState(rule.CurState);
-    machine.AddState(rule.NextState);
-    machine.AddSymbol(rule.ReadSym);
-    machine.AddSymbol(rule.WriteSym);
+    if (states.insert(rule.CurState).second) machine.AddState(rule.CurState);
+    if (states.insert(rule.NextState).second) machine.AddState(rule.NextState);
+    if (symbols.insert(rule.ReadSym).second) machine.AddSymbol(rule.ReadSym);
+    if (symbols.insert(rule.WriteSym).second) machine.AddSymbol(rule.WriteSym);
   }
   machine.SetRules(rules);
   if (!rules.empty()) machine.FInitialState = rules.front().CurState;
