@@ -121,7 +121,7 @@ class TParser {
     }
 
    private:
-    static constexpr int kShift = 12;
+    static constexpr int kShift = 8;
     static constexpr int32_t kMask = (1 << kShift) - 1;
     std::vector<std::unique_ptr<TSlot[]>> FBlocks;
   };
