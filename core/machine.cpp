@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <deque>
+#include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/text.h"
 
@@ -186,16 +188,41 @@ TMachine::~TMachine() = default;
 
 namespace {
 
-// Trims the name, then inserts it in order unless already present.
+// Trims the name, then inserts it in order unless already present. The list is kept
+// sorted and duplicate-free, so a binary search finds both the equal entry and the place
+// that appending and bubbling towards the front would reach.
 bool InsertSorted(std::vector<std::string>& list, std::string_view raw, bool refuseEmpty) {
   std::string name = TrimBlanks(raw);
   if (refuseEmpty && name.empty()) return false;
-  if (std::find(list.begin(), list.end(), name) != list.end()) return false;
-  list.push_back(std::move(name));
-  // Bubble towards the front; "" at 0 is never passed since nothing sorts below it.
-  for (size_t i = list.size() - 1; i > 1 && list[i] < list[i - 1]; --i)
-    std::swap(list[i], list[i - 1]);
+  const auto at = std::lower_bound(list.begin(), list.end(), name);
+  if (at != list.end() && *at == name) return false;
+  list.insert(at, std::move(name));
   return true;
+}
+
+// Adds many names at once, ending as if each had been inserted in turn: a merge costs
+// O((n + m) log m) where one insertion after the other would move the list m times.
+bool MergeSorted(std::vector<std::string>& list, const std::vector<std::string_view>& raw,
+                 bool refuseEmpty) {
+  // A long tape repeats a few symbols many times: drop repeats before sorting.
+  std::unordered_set<std::string_view> seen;
+  std::vector<std::string_view> views;
+  for (std::string_view r : raw) {
+    while (!r.empty() && static_cast<unsigned char>(r.front()) <= 32) r.remove_prefix(1);
+    while (!r.empty() && static_cast<unsigned char>(r.back()) <= 32) r.remove_suffix(1);
+    if (refuseEmpty && r.empty()) continue;
+    if (seen.insert(r).second) views.push_back(r);
+  }
+  std::sort(views.begin(), views.end());
+  std::vector<std::string> names(views.begin(), views.end());
+  std::vector<std::string> merged;
+  merged.reserve(list.size() + names.size());
+  std::set_union(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()),
+                 std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()),
+                 std::back_inserter(merged));
+  const bool added = merged.size() != list.size();
+  list = std::move(merged);
+  return added;
 }
 
 }  // namespace
@@ -210,6 +237,14 @@ bool TMachine::AddState(std::string_view name) {
   const bool added = InsertSorted(FStates, name, true);
   if (added) ++FListsVersion;
   return added;
+}
+
+void TMachine::AddSymbols(const std::vector<std::string_view>& names) {
+  if (MergeSorted(FSymbols, names, false)) ++FListsVersion;
+}
+
+void TMachine::AddStates(const std::vector<std::string_view>& names) {
+  if (MergeSorted(FStates, names, true)) ++FListsVersion;
 }
 
 void TMachine::ClearSymbols() {

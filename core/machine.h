@@ -18,10 +18,10 @@ constexpr int32_t TapeLength = 99999;
 
 struct TRule {
   std::string CurState;
-  std::string ReadSym;    // "" is the blank
+  std::string ReadSym;  // "" is the blank
   std::string NextState;
-  std::string WriteSym;   // "" is the blank
-  std::string Move;       // ">" right, "<" left, anything else stays
+  std::string WriteSym;  // "" is the blank
+  std::string Move;      // ">" right, "<" left, anything else stays
   bool operator==(const TRule&) const = default;
 };
 
@@ -29,8 +29,12 @@ struct TRule {
 inline int32_t TapeIndex(int64_t k) {
   return static_cast<int32_t>((k % TapeLength + TapeLength) % TapeLength);
 }
-inline int32_t TapeRight(int32_t h) { return h == TapeLength - 1 ? 0 : h + 1; }
-inline int32_t TapeLeft(int32_t h) { return h == 0 ? TapeLength - 1 : h - 1; }
+inline int32_t TapeRight(int32_t h) {
+  return h == TapeLength - 1 ? 0 : h + 1;
+}
+inline int32_t TapeLeft(int32_t h) {
+  return h == 0 ? TapeLength - 1 : h - 1;
+}
 
 // One run of cells walked upward modulo TapeLength: First, First+1, ... (Count cells).
 struct TTapeRun {
@@ -73,6 +77,9 @@ class TMachine {
   // Trims bytes <= 32 at both ends; true when the name was new and added.
   bool AddSymbol(std::string_view name);
   bool AddState(std::string_view name);
+  // Many names at once; the list ends exactly as if each had been added in turn.
+  void AddSymbols(const std::vector<std::string_view>& names);
+  void AddStates(const std::vector<std::string_view>& names);
   void ClearSymbols();  // FSymbols := [""]
   void ClearStates();   // FStates := [""]
   // Grows by one whenever either list changes; lets views refill lazily.

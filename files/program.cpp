@@ -1,7 +1,5 @@
 #include "files/program.h"
 
-#include <unordered_set>
-
 #include "core/text.h"
 #include "files/Grammarsyntax.h"
 #include "files/errors.h"
@@ -77,15 +75,18 @@ void ApplyProgram(TMachine& machine, const std::vector<TRule>& rules) {
   machine.ClearStates();
   machine.SetRules({});
   machine.SetCurrentState("");
-  // Adding a known name does nothing, and each call searches the whole list: a large
-  // program names each state many times, so only the first mention is passed on.
-  std::unordered_set<std::string_view> states, symbols;
+  // The lists end sorted whatever the order of the additions, so they are merged at once.
+  std::vector<std::string_view> states, symbols;
+  states.reserve(2 * rules.size());
+  symbols.reserve(2 * rules.size());
   for (const TRule& rule : rules) {
-    if (states.insert(rule.CurState).second) machine.AddState(rule.CurState);
-    if (states.insert(rule.NextState).second) machine.AddState(rule.NextState);
-    if (symbols.insert(rule.ReadSym).second) machine.AddSymbol(rule.ReadSym);
-    if (symbols.insert(rule.WriteSym).second) machine.AddSymbol(rule.WriteSym);
+    states.push_back(rule.CurState);
+    states.push_back(rule.NextState);
+    symbols.push_back(rule.ReadSym);
+    symbols.push_back(rule.WriteSym);
   }
+  machine.AddStates(states);
+  machine.AddSymbols(symbols);
   machine.SetRules(rules);
   if (!rules.empty()) machine.FInitialState = rules.front().CurState;
 }

@@ -38,9 +38,9 @@ void ApplyTape(TMachine& machine, const std::vector<std::string>& symbols) {
   machine.ClearInputTape();
   machine.ClearWorkTape();
   machine.ClearSymbols();
+  machine.AddSymbols({symbols.begin(), symbols.end()});
   int32_t index = 0;
   for (const std::string& symbol : symbols) {
-    machine.AddSymbol(symbol);
     machine.SetInputCell(index, symbol);
     machine.SetWorkCell(index, symbol);
     index = TapeRight(index);

@@ -88,6 +88,26 @@ TEST(Lists, ManyNamesStaySortedAndDistinct) {
   EXPECT_EQ(m.Symbols(), added);
 }
 
+TEST(Lists, AddingManyAtOnceEqualsAddingOneByOne) {
+  const std::vector<std::string_view> names = {" b", "a", "", "  ", "b", "A", "10", "9", "a\t"};
+  TMachine one, many;
+  one.AddSymbol("z");
+  many.AddSymbol("z");
+  for (std::string_view n : names) {
+    one.AddSymbol(n);
+    one.AddState(n);
+  }
+  const uint64_t before = many.ListsVersion();
+  many.AddSymbols(names);
+  many.AddStates(names);
+  EXPECT_EQ(many.Symbols(), one.Symbols());
+  EXPECT_EQ(many.States(), one.States());
+  EXPECT_GT(many.ListsVersion(), before);
+  const uint64_t after = many.ListsVersion();
+  many.AddSymbols({"a", " b"});
+  EXPECT_EQ(many.ListsVersion(), after);
+}
+
 TEST(Lists, ClearLeavesTheEmptyEntry) {
   TMachine m;
   m.AddSymbol("a");
