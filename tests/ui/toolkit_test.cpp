@@ -454,22 +454,29 @@ TEST(GtkDialogs, MessageBoxHonoursButtonsIconAndDefaultButton) {
 TEST(GtkDialogs, SaveDialogStartsInTheCurrentFolderWithTheFilterAndAddsTheExtension) {
   struct TSeen {
     std::string Folder, Filter;
+    bool Looked = false;
   } seen;
-  g_timeout_add(
+  // The chooser reads its folder in the background and may turn an answer down meanwhile:
+  // look once it knows the folder, and answer until it has closed.
+  const guint script = g_timeout_add(
       100,
       [](gpointer data) -> gboolean {
         GtkWidget* dialog = VisibleDialogOfType(GTK_TYPE_FILE_CHOOSER_DIALOG);
         if (dialog == nullptr) return TRUE;
         auto* s = static_cast<TSeen*>(data);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-        gchar* folder = gtk_file_chooser_get_current_folder(chooser);
-        s->Folder = folder != nullptr ? folder : "";
-        g_free(folder);
-        if (GtkFileFilter* f = gtk_file_chooser_get_filter(chooser))
-          s->Filter = gtk_file_filter_get_name(f);
-        gtk_file_chooser_set_current_name(chooser, "prova");
+        if (!s->Looked) {
+          gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+          if (folder == nullptr) return TRUE;  // still on its way to the folder
+          s->Looked = true;
+          s->Folder = folder;
+          g_free(folder);
+          if (GtkFileFilter* f = gtk_file_chooser_get_filter(chooser))
+            s->Filter = gtk_file_filter_get_name(f);
+          gtk_file_chooser_set_current_name(chooser, "prova");
+        }
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-        return FALSE;
+        return TRUE;
       },
       &seen);
   TGtkDialogs dialogs;
@@ -478,6 +485,7 @@ TEST(GtkDialogs, SaveDialogStartsInTheCurrentFolderWithTheFilterAndAddsTheExtens
   options.FilterPattern = "*.mdt";
   options.DefaultExt = ".mdt";
   const auto chosen = dialogs.SaveFile(options);
+  g_source_remove(script);
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(seen.Folder, cwd);
