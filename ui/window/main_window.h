@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/machine.h"
+#include "ui/cells/cell_surface.h"
 #include "ui/toolkit/controls.h"
 #include "ui/toolkit/dialogs.h"
 #include "ui/toolkit/form.h"
@@ -24,6 +26,16 @@ inline constexpr TColor clLightYellow = 0xFFFF97;
 inline constexpr TColor clOrange = 0xFF7200;
 inline constexpr TColor clRunning = 0x008000;
 inline constexpr TColor clStopped = 0xFF0000;
+inline constexpr TColor clCellNormalBack = 0xFFFFFF;
+inline constexpr TColor clCellNormalText = 0x000000;
+inline constexpr TColor clRuleBack = 0x94FF94;
+inline constexpr TColor clRuleText = 0x0000FF;
+
+// A run-time cell as the handlers' Sender: the surface holding it and its index there.
+struct TCellRef {
+  TCellSurface* Surface = nullptr;
+  int Cell = -1;
+};
 
 class TfrmMain : public TForm {
  public:
@@ -72,9 +84,20 @@ class TfrmMain : public TForm {
   // Tape view.
   void DrawTape();
 
-  // Program grid.
+  // Program grid (grid.cpp): FProgramCells holds row r's column c as cell r * 5 + c.
+  static constexpr int kGridColumns = 5;
   void EnsureProgramRows(int32_t count);
   void LayoutProgramCells();
+  int32_t ProgramRowCount() const;
+  const std::string& ProgramCellText(int32_t row, int column) const;
+  void SetProgramCellText(int32_t row, int column, std::string text);
+  void SetProgramRowColors(int32_t row, TColor background, TColor text);
+  void FocusProgramCell(int32_t row, int column);
+  void ShowProgram();
+  void ReadProgramGrid();
+  void cmbGridPEnter(TCellRef sender);
+  void cmbMouseWheel(int delta, bool& handled);
+  void sbProgramMouseWheel(int delta, bool& handled);
   void btnInsertProgramClick();
   void btnAppendProgramClick();
   void btnMoveUpProgramClick();
@@ -85,23 +108,44 @@ class TfrmMain : public TForm {
   void EnsureInputCells(int32_t count);
   void ShowInput();
   void LayoutInputCells();
+  int32_t InputCellCount() const;
+  void ReadInputCells();
+  void cmbGridIEnter(TCellRef sender);
   void btnTrasferisciClick();
   void btnInsertSymbolClick();
   void btnDeleteSymbolClick();
+
+  // Cell entry (cell_entry.cpp): cleaning typed texts, the known lists in every drop-down.
+  void cmbStateUpdate(TCellRef sender);
+  void cmbStateUpdate2(TCellRef sender, int& key);
+  void cmbSymbolUpdate(TCellRef sender);
+  void cmbSymbolUpdate2(TCellRef sender, int& key);
+  void UpdateComboSymbol();
+  void UpdateComboState();
+  // The widget halves of clearing the lists; the machine's lists are cleared too.
+  void ClearSymbolInput();
+  void ClearState();
 
   // Initial-state box.
   void cmbInitialStateSelect();
   void cmbInitialStateExit();
   void cmbInitialStateKeyDown(int& key, unsigned shift);
 
-  // Running the machine.
+  // Running the machine (run_control.cpp).
+  void ExecuteStep();
+  void HighlightRule();
   void tmrClockTimer();
   void btnResetClick();
   void btnStepClick();
   void btnStartClick();
   void btnStopClick();
 
-  // Program and tape files, clearing everything.
+  // Program and tape files (program_file.cpp, tape_file.cpp), clearing everything.
+  // A load answers false when the file was refused with a message and nothing changed.
+  bool LoadProgram(const std::string& name);
+  void SaveProgram(const std::string& name);
+  bool LoadInput(const std::string& name);
+  void SaveInput(const std::string& name);
   void btnLoadProgramClick();
   void btnSaveProgramClick();
   void btnLoadInputClick();
@@ -118,6 +162,9 @@ class TfrmMain : public TForm {
   // The window is closing: a run still going must stop.
   bool FClosing = false;
   std::unique_ptr<TfrmSplash> FSplash;
+  // The program grid in sbProgram and the input strip in sbInput.
+  std::unique_ptr<TCellSurface> FProgramCells;
+  std::unique_ptr<TCellSurface> FInputCells;
 };
 
 }  // namespace nastro::ui
