@@ -52,6 +52,7 @@ TfrmMain::TfrmMain(TDialogs& dialogs)
       FDialogs(dialogs) {
   CreateControls();
   WireEvents();
+  CreateCellSurfaces();
   FormCreate();
   FSplash = std::make_unique<TfrmSplash>();
 }
@@ -221,6 +222,50 @@ void TfrmMain::WireEvents() {
   cmbInitialState.OnKeyDown = [this](int& key, unsigned shift) {
     cmbInitialStateKeyDown(key, shift);
   };
+}
+
+// The grid and the strip keep their cells in a model and real widgets only for what is in view;
+// every cell reports to the same handlers with itself as the sender.
+void TfrmMain::CreateCellSurfaces() {
+  TCellSurface::TCallbacks grid;
+  grid.Geometry = [this](int cell) { return ProgramCellGeometry(cell); };
+  grid.Kind = [](int cell) {
+    return cell % kGridColumns == 4 ? TCellKind::List : TCellKind::Editable;
+  };
+  grid.OnEnter = [this](int cell) { cmbGridPEnter({FProgramCells.get(), cell}); };
+  grid.OnExit = [this](int cell) {
+    const int column = cell % kGridColumns;
+    if (column == 0 || column == 2) cmbStateUpdate({FProgramCells.get(), cell});
+    if (column == 1 || column == 3) cmbSymbolUpdate({FProgramCells.get(), cell});
+  };
+  grid.OnKeyDown = [this](int cell, int& key) {
+    const int column = cell % kGridColumns;
+    if (column == 0 || column == 2) cmbStateUpdate2({FProgramCells.get(), cell}, key);
+    if (column == 1 || column == 3) cmbSymbolUpdate2({FProgramCells.get(), cell}, key);
+  };
+  grid.OnMouseWheel = [this](int cell, int delta, bool& handled) {
+    if (cell >= 0) {
+      cmbMouseWheel(delta, handled);
+    } else {
+      sbProgramMouseWheel(delta, handled);
+    }
+  };
+  FProgramCells =
+      std::make_unique<TCellSurface>(sbProgram.ScrolledWindow(), sbProgram.Layout(), grid, 12);
+  sbProgram.OnMouseWheel = [this](unsigned, int delta, int, int, bool& handled) {
+    sbProgramMouseWheel(delta, handled);
+  };
+
+  TCellSurface::TCallbacks strip;
+  strip.Geometry = [this](int cell) { return InputCellGeometry(cell); };
+  strip.OnEnter = [this](int cell) { cmbGridIEnter({FInputCells.get(), cell}); };
+  strip.OnExit = [this](int cell) { cmbSymbolUpdate({FInputCells.get(), cell}); };
+  strip.OnKeyDown = [this](int cell, int& key) {
+    cmbSymbolUpdate2({FInputCells.get(), cell}, key);
+  };
+  // The window's font: 16 pixels, 12 points on a 96-dpi screen.
+  FInputCells =
+      std::make_unique<TCellSurface>(sbInput.ScrolledWindow(), sbInput.Layout(), strip, 12);
 }
 
 void TfrmMain::FormCreate() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/machine.h"
 #include "ui/cells/cell_surface.h"
@@ -165,6 +166,18 @@ class TfrmMain : public TForm {
   // The program grid in sbProgram and the input strip in sbInput.
   std::unique_ptr<TCellSurface> FProgramCells;
   std::unique_ptr<TCellSurface> FInputCells;
+
+  // Cell surfaces: where each cell stands, and the item lists the cells share.
+  void CreateCellSurfaces();
+  TCellRect ProgramCellGeometry(int cell) const;
+  TCellRect InputCellGeometry(int cell) const;
+  // One snapshot of each known list as it stands now, reused while the list is unchanged.
+  const TItems& SymbolItems();
+  const TItems& StateItems();
+  TItems FSymbolItems, FStateItems;
+  const TItems FNoItems = std::make_shared<const std::vector<std::string>>();
+  const TItems FMoveItems =
+      std::make_shared<const std::vector<std::string>>(std::vector<std::string>{">", "<", "-"});
 };
 
 }  // namespace nastro::ui
