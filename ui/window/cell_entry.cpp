@@ -1,12 +1,136 @@
 // What typed cell texts become, the known lists in every drop-down, the initial-state box.
+#include <string_view>
+#include <vector>
+
+#include "core/text.h"
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {
 
-void TfrmMain::cmbInitialStateSelect() {}
+namespace {
+constexpr int kEnter = 13;
+}  // namespace
 
-void TfrmMain::cmbInitialStateExit() {}
+const TItems& TfrmMain::SymbolItems() {
+  if (FSymbolItems == nullptr || *FSymbolItems != FMachine.Symbols())
+    FSymbolItems = std::make_shared<const std::vector<std::string>>(FMachine.Symbols());
+  return FSymbolItems;
+}
 
-void TfrmMain::cmbInitialStateKeyDown(int& /*key*/, unsigned /*shift*/) {}
+const TItems& TfrmMain::StateItems() {
+  if (FStateItems == nullptr || *FStateItems != FMachine.States())
+    FStateItems = std::make_shared<const std::vector<std::string>>(FMachine.States());
+  return FStateItems;
+}
+
+void TfrmMain::cmbStateUpdate(TCellRef sender) {
+  std::string t = NormalizeCellText(sender.Surface->Text(sender.Cell));
+  FMachine.AddState(t);
+  sender.Surface->SetText(sender.Cell, std::move(t));
+  UpdateComboState();
+  HighlightRule();
+}
+
+void TfrmMain::cmbStateUpdate2(TCellRef sender, int& key) {
+  if (key == kEnter) cmbStateUpdate(sender);
+}
+
+void TfrmMain::cmbSymbolUpdate(TCellRef sender) {
+  std::string t = NormalizeCellText(sender.Surface->Text(sender.Cell));
+  FMachine.AddSymbol(t);
+  sender.Surface->SetText(sender.Cell, std::move(t));
+  UpdateComboSymbol();
+  HighlightRule();
+}
+
+void TfrmMain::cmbSymbolUpdate2(TCellRef sender, int& key) {
+  if (key == kEnter) cmbSymbolUpdate(sender);
+}
+
+// Collecting gathers every text first and adds them in one go: the strip may hold
+// 99,999 cells, and one insertion per text would cost far more than one merge.
+void TfrmMain::UpdateComboSymbol() {
+  const int32_t rows = ProgramRowCount();
+  const int32_t cells = InputCellCount();
+  std::vector<std::string_view> names;
+  names.reserve(static_cast<size_t>(2 * rows + cells));
+  for (int32_t r = 0; r < rows; ++r) {
+    names.push_back(ProgramCellText(r, 1));
+    names.push_back(ProgramCellText(r, 3));
+  }
+  for (int32_t i = 0; i < cells; ++i) names.push_back(FInputCells->Text(i));
+  FMachine.AddSymbols(names);
+
+  const TItems& items = SymbolItems();
+  for (int32_t r = 0; r < rows; ++r) {
+    FProgramCells->SetItems(r * kGridColumns + 1, items);
+    FProgramCells->SetItems(r * kGridColumns + 3, items);
+  }
+  for (int32_t i = 0; i < cells; ++i) FInputCells->SetItems(i, items);
+}
+
+void TfrmMain::UpdateComboState() {
+  const int32_t rows = ProgramRowCount();
+  std::vector<std::string_view> names;
+  names.reserve(static_cast<size_t>(2 * rows + 1));
+  for (int32_t r = 0; r < rows; ++r) {
+    names.push_back(ProgramCellText(r, 0));
+    names.push_back(ProgramCellText(r, 2));
+  }
+  const std::string initial = cmbInitialState.Text();
+  names.push_back(initial);
+  FMachine.AddStates(names);
+
+  const TItems& items = StateItems();
+  cmbInitialState.ItemsClear();
+  for (const std::string& s : *items) cmbInitialState.ItemsAdd(s);
+  for (int32_t r = 0; r < rows; ++r) {
+    FProgramCells->SetItems(r * kGridColumns + 0, items);
+    FProgramCells->SetItems(r * kGridColumns + 2, items);
+  }
+}
+
+void TfrmMain::ClearSymbolInput() {
+  FMachine.ClearSymbols();
+  const int32_t rows = ProgramRowCount();
+  for (int32_t r = 0; r < rows; ++r) {
+    FProgramCells->SetItems(r * kGridColumns + 1, FNoItems);
+    FProgramCells->SetItems(r * kGridColumns + 3, FNoItems);
+  }
+  const int32_t cells = InputCellCount();
+  for (int32_t i = 0; i < cells; ++i) {
+    FInputCells->SetItems(i, FNoItems);
+    FInputCells->SetText(i, "");
+  }
+}
+
+void TfrmMain::ClearState() {
+  FMachine.ClearStates();
+  cmbInitialState.ItemsClear();
+  cmbInitialState.SetText("");
+  const int32_t rows = ProgramRowCount();
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int c : {0, 2}) {
+      FProgramCells->SetItems(r * kGridColumns + c, FNoItems);
+      SetProgramCellText(r, c, "");
+    }
+  }
+}
+
+void TfrmMain::cmbInitialStateSelect() {
+  // Taken as typed: the box's text is neither cleaned nor trimmed.
+  FMachine.FInitialState = cmbInitialState.Text();
+  FMachine.SetCurrentState(FMachine.FInitialState);
+  lblState.SetCaption(FMachine.FInitialState);
+  lblState.SetColor(clLightYellow);
+}
+
+void TfrmMain::cmbInitialStateExit() {
+  cmbInitialStateSelect();
+}
+
+void TfrmMain::cmbInitialStateKeyDown(int& key, unsigned /*shift*/) {
+  if (key == kEnter) cmbInitialStateSelect();
+}
 
 }  // namespace nastro::ui

@@ -3,6 +3,28 @@
 
 namespace nastro::ui {
 
-void TfrmMain::btnAzzeraProgramClick() {}
+void TfrmMain::btnAzzeraProgramClick() {
+  if (FDialogs.MessageBox(
+          "Vuoi cancellare il programma e i dati?\r\nSe non li hai salvati andranno persi!",
+          "Pulizia", MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2) != IDYES)
+    return;
+  // The symbols the grid still shows are collected again; the state texts go first.
+  ClearSymbolInput();
+  UpdateComboSymbol();
+  ClearState();
+  UpdateComboState();
+  lblState.SetColor(clLightYellow);
+  FMachine.SetRules({});
+  ShowProgram();
+  HighlightRule();
+  FMachine.ClearInputTape();
+  ShowInput();
+  FMachine.ResetTape();
+  DrawTape();
+  // The initial state stays: the next reset brings it back.
+  FMachine.SetCurrentState("");
+  lblState.SetCaption("");
+  cmbInitialState.SetText("");
+}
 
 }  // namespace nastro::ui

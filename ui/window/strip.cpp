@@ -1,18 +1,88 @@
 // The input strip: one cell per tape index in sbInput, and its commands.
+#include <algorithm>
+
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {
 
-void TfrmMain::EnsureInputCells(int32_t /*count*/) {}
+namespace {
+// Cell i stands for tape index i, so the strip stops where the tape does.
+constexpr int32_t kMaxInputCells = TapeLength;
+constexpr int kInputCellHeight = 32;
+}  // namespace
 
-void TfrmMain::ShowInput() {}
+TCellRect TfrmMain::InputCellGeometry(int cell) const {
+  return {cell * (FInputCellWidth + 2) + 2, 2, FInputCellWidth, kInputCellHeight};
+}
 
-void TfrmMain::LayoutInputCells() {}
+int32_t TfrmMain::InputCellCount() const {
+  return FInputCells->Count();
+}
 
-void TfrmMain::btnTrasferisciClick() {}
+void TfrmMain::EnsureInputCells(int32_t count) {
+  count = std::min(count, kMaxInputCells);
+  const int32_t k = InputCellCount();
+  if (k >= count) return;
+  FInputCells->SetCount(count);
+  // Strip cells start out offering the known symbols as they stand.
+  const TItems& items = SymbolItems();
+  for (int32_t i = k; i < count; ++i) FInputCells->SetItems(i, items);
+  Resize();
+}
 
-void TfrmMain::btnInsertSymbolClick() {}
+void TfrmMain::LayoutInputCells() {
+  FInputCells->SetContentSize(InputCellCount() * (FInputCellWidth + 2) + 2, kInputCellHeight + 2);
+  FInputCells->Relayout();
+}
 
-void TfrmMain::btnDeleteSymbolClick() {}
+void TfrmMain::ShowInput() {
+  // From the first filled index to the last; a tape filled on both sides of index 0 is shown
+  // as one run across it.
+  const TTapeRun run = FindContentRun([this](int32_t i) { return !FMachine.InputCell(i).empty(); });
+  const int32_t count = std::max(run.Count, 31);
+  const int64_t end = int64_t{run.First} + count;  // one past the last index walked
+  // One growth for the whole run, then the texts.
+  EnsureInputCells(end > TapeLength ? TapeLength : static_cast<int32_t>(end));
+  for (int64_t c = run.First; c < end; ++c) {
+    const int32_t k = TapeIndex(c);
+    FInputCells->SetText(k, FMachine.InputCell(k));
+  }
+}
+
+void TfrmMain::ReadInputCells() {
+  const int32_t n = InputCellCount();
+  for (int32_t i = 0; i < n; ++i) FMachine.SetInputCell(i, FInputCells->Text(i));
+}
+
+void TfrmMain::cmbGridIEnter(TCellRef sender) {
+  if (sender.Surface != FInputCells.get() || sender.Cell < 0) return;
+  const int32_t i = sender.Cell;
+  FCurrentCell = i;
+  if (i > InputCellCount() - 3) EnsureInputCells(i + 10);
+}
+
+void TfrmMain::btnTrasferisciClick() {
+  ReadInputCells();
+  FMachine.ResetTape();
+  DrawTape();
+}
+
+void TfrmMain::btnInsertSymbolClick() {
+  const int32_t n = InputCellCount();
+  EnsureInputCells(n + 1);
+  const int32_t last = InputCellCount() - 1;
+  // A full strip cannot grow: shifting would push the last symbol off its end.
+  if (last == n - 1 && !FInputCells->Text(last).empty()) return;
+  for (int32_t i = last; i > FCurrentCell; --i) FInputCells->SetText(i, FInputCells->Text(i - 1));
+  FInputCells->SetText(FCurrentCell, "");
+  FInputCells->SetFocus(FCurrentCell);
+}
+
+void TfrmMain::btnDeleteSymbolClick() {
+  const int32_t n = InputCellCount();
+  for (int32_t i = FCurrentCell; i < n - 1; ++i) FInputCells->SetText(i, FInputCells->Text(i + 1));
+  FInputCells->SetText(n - 1, "");
+  FInputCells->SetFocus(FCurrentCell);
+}
 
 }  // namespace nastro::ui
