@@ -663,6 +663,11 @@ void TCellSurface::SetColors(int cell, uint32_t background, uint32_t foreground)
   if (TView* v = Impl->ViewFor(cell); v != nullptr && !Impl->Dead) Impl->ShowColors(v);
 }
 
+std::pair<int64_t, int64_t> TCellSurface::Colors(int cell) const {
+  if (cell < 0 || cell >= Count() || !Impl->Model.Colored(cell)) return {-1, -1};
+  return {Impl->Model.Background(cell), Impl->Model.Foreground(cell)};
+}
+
 void TCellSurface::Relayout() {
   Impl->Rebind();
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/cells/cell_model.h"
@@ -85,6 +86,8 @@ class TCellSurface {
   TItems Items(int cell) const;
   // Background and text colour, 0xRRGGBB (of the entry; of the button of a List cell).
   void SetColors(int cell, uint32_t background, uint32_t foreground);
+  // The colours last set, as {background, foreground}; {-1, -1} while the cell has the theme's.
+  std::pair<int64_t, int64_t> Colors(int cell) const;
 
   // The geometry of some cells changed (after a layout pass): bind and place widgets now.
   void Relayout();

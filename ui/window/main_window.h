@@ -140,6 +140,10 @@ class TfrmMain : public TForm {
   void btnStepClick();
   void btnStartClick();
   void btnStopClick();
+  // The state label follows the machine; rows of the grid that the rule list is read from.
+  void ShowCurrentState();
+  bool RowHoldsRule(int32_t row) const;
+  static int SpeedNumber(const std::string& text);
 
   // Program and tape files (program_file.cpp, tape_file.cpp), clearing everything.
   // A load answers false when the file was refused with a message and nothing changed.
@@ -151,6 +155,10 @@ class TfrmMain : public TForm {
   void btnSaveProgramClick();
   void btnLoadInputClick();
   void btnSaveInputClick();
+  // The name with its extension forced, as the save commands write it.
+  static std::string WithExtension(const std::string& name, const std::string& extension);
+  // A tape just loaded goes into the strip and onto the work tape.
+  void ShowLoadedInput();
   void btnAzzeraProgramClick();
 
   TDialogs& FDialogs;

@@ -1,10 +1,59 @@
 // Loading and saving tapes (.dat).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/errors.h"
+#include "files/tape.h"
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {
 
-void TfrmMain::btnLoadInputClick() {}
+bool TfrmMain::LoadInput(const std::string& name) {
+  // Read and parse first: a file that is refused, or cannot be read, changes nothing.
+  const std::optional<std::vector<std::string>> symbols = ReadTapeFile(name);
+  if (!symbols) {
+    FDialogs.MessageBox(std::string(kTapeLoadError), std::string(kErrorCaption),
+                        MB_OK | MB_ICONERROR);
+    return false;
+  }
+  ClearSymbolInput();
+  ApplyTape(FMachine, *symbols);
+  UpdateComboSymbol();
+  return true;
+}
 
-void TfrmMain::btnSaveInputClick() {}
+void TfrmMain::SaveInput(const std::string& name) {
+  nastro::SaveInput(FMachine, name);
+}
+
+void TfrmMain::ShowLoadedInput() {
+  ShowInput();
+  FMachine.ResetTape();
+  DrawTape();
+  HighlightRule();
+}
+
+void TfrmMain::btnLoadInputClick() {
+  dlgLoad.DefaultExt = ".dat";
+  dlgLoad.FilterName = "Nastro MdT";
+  dlgLoad.FilterPattern = "*.dat";
+  const std::optional<std::string> name = FDialogs.OpenFile(dlgLoad);
+  if (!name) return;
+  if (LoadInput(*name)) ShowLoadedInput();
+}
+
+void TfrmMain::btnSaveInputClick() {
+  dlgSave.FilterName = "Nastro MdT";
+  dlgSave.FilterPattern = "*.dat";
+  dlgSave.DefaultExt = ".dat";
+  const std::optional<std::string> name = FDialogs.SaveFile(dlgSave);
+  if (!name) return;
+  const std::string path = WithExtension(*name, ".dat");
+  ReadInputCells();
+  SaveInput(path);
+  // Read back at once, so that tapes, list and strip hold exactly what the file holds.
+  if (LoadInput(path)) ShowLoadedInput();
+}
 
 }  // namespace nastro::ui
