@@ -1,0 +1,462 @@
+// Running the machine in the window: steps, timed and fast runs through the real event loop,
+// commands arriving in the middle of a fast burst, the halt, reset, and the mark on the grid
+// row of the rule that applies next.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run_fixture.h"
+
+namespace nastro::ui {
+namespace {
+
+using test::RunLoopFor;
+using test::RunLoopUntil;
+using test::TRow;
+
+// Walks right over blank cells for ever: every step moves the head by one.
+const std::vector<TRow> kWalker = {{"A", "", "A", "", ">"}};
+// Two steps, then no rule matches.
+const std::vector<TRow> kTwoSteps = {{"q0", "", "q1", "1", ">"}, {"q1", "", "q2", "0", "-"}};
+
+class RunControlTest : public test::RunWindowTest {
+ protected:
+  void TearDown() override {
+    for (auto& q : queued)
+      if (!q->Done) g_source_remove(q->Source);
+    RunWindowTest::TearDown();
+  }
+
+  // Counts the clock's ticks, how deep they nest, and how far each moves the head.
+  void Instrument() {
+    auto tick = frm->tmrClock.OnTimer;
+    frm->tmrClock.OnTimer = [this, tick] {
+      ++ticks;
+      ++depth;
+      maxDepth = std::max(maxDepth, depth);
+      const int32_t head = Machine().HeadPos();
+      tick();
+      advances.push_back(TapeIndex(int64_t{Machine().HeadPos()} - head));
+      --depth;
+    };
+  }
+  bool InBurst() const { return depth > 0; }
+
+  // Runs action from inside the event loop once ready() holds: while a burst runs, that is
+  // between two of its slices, as a click would arrive.
+  void When(std::function<bool()> ready, std::function<void()> action) {
+    auto q = std::make_unique<TQueued>();
+    q->Ready = std::move(ready);
+    q->Action = std::move(action);
+    q->Source = g_timeout_add(
+        2,
+        [](gpointer p) -> gboolean {
+          auto* q = static_cast<TQueued*>(p);
+          if (!q->Ready()) return TRUE;
+          q->Done = true;
+          q->Action();
+          return FALSE;
+        },
+        q.get());
+    queued.push_back(std::move(q));
+  }
+  void DuringBurst(std::function<void()> action) {
+    When([this] { return InBurst(); }, action);
+  }
+  // Ends a burst the way an emptied program does.
+  void EndBurstSoon(int afterMs) {
+    const double at = test::NowMs() + afterMs;
+    When([at] { return test::NowMs() >= at; }, [this] { Machine().SetRules({}); });
+  }
+
+  void Speed(int n) { frm->cmbSpeed.SetItemIndex(n); }
+  bool Halted() const {
+    return !frm->tmrClock.Enabled() && frm->lblState.Color() == clOrange &&
+           frm->shpRun.BrushColor() == clStopped;
+  }
+
+  struct TQueued {
+    std::function<bool()> Ready;
+    std::function<void()> Action;
+    guint Source = 0;
+    bool Done = false;
+  };
+  std::vector<std::unique_ptr<TQueued>> queued;
+  int ticks = 0, depth = 0, maxDepth = 0;
+  std::vector<int32_t> advances;
+};
+
+TEST_F(RunControlTest, StepWithAnEmptyProgramHalts) {
+  frm->btnStep.Click();
+  EXPECT_TRUE(Halted());
+  // Halted again by the next one.
+  frm->btnStep.Click();
+  EXPECT_TRUE(Halted());
+}
+
+TEST_F(RunControlTest, StepAppliesOneRuleAndMarksTheNext) {
+  SetGrid(kTwoSteps);
+  StartAt("q0");
+  // Typing does not change the rule list: nothing to mark before the first step.
+  EXPECT_TRUE(HighlightedRows().empty());
+  frm->btnStep.Click();
+  EXPECT_EQ(Machine().CurrentState(), "q1");
+  EXPECT_EQ(frm->lblState.Caption(), "q1");
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(frm->shpRun.BrushColor(), clStopped);
+  EXPECT_FALSE(frm->tmrClock.Enabled());
+  EXPECT_EQ(WorkTape(2), (std::vector<std::string>{"1", ""}));
+  EXPECT_EQ(Machine().HeadPos(), 1);
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{1});
+
+  frm->btnStep.Click();
+  EXPECT_EQ(Machine().CurrentState(), "q2");
+  EXPECT_EQ(WorkTape(2), (std::vector<std::string>{"1", "0"}));
+  EXPECT_EQ(Machine().HeadPos(), 1);  // "-" stays
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_TRUE(HighlightedRows().empty());
+
+  frm->btnStep.Click();  // no rule for q2
+  EXPECT_TRUE(Halted());
+  EXPECT_EQ(frm->lblState.Caption(), "q2");
+
+  // The next step after a halt makes the label light yellow again before it halts anew.
+  SetGrid({{"q2", "0", "q3", "0", "<"}});
+  frm->btnStep.Click();
+  EXPECT_EQ(Machine().CurrentState(), "q3");
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(Machine().HeadPos(), 0);
+}
+
+TEST_F(RunControlTest, TheHeadWrapsAroundTheTape) {
+  struct TCase {
+    const char* Move;
+    int32_t From, To;
+  };
+  for (const TCase& c : {TCase{">", TapeLength - 1, 0}, TCase{"<", 0, TapeLength - 1},
+                         TCase{">", 5, 6}, TCase{"<", 5, 4}, TCase{"-", 5, 5}}) {
+    SetGrid({{"a", "", "b", "x", c.Move}});
+    StartAt("a");
+    Machine().SetHeadPos(c.From);
+    frm->btnStep.Click();
+    EXPECT_EQ(Machine().HeadPos(), c.To) << c.Move << " from " << c.From;
+    EXPECT_EQ(Machine().WorkCell(c.From), "x");
+  }
+}
+
+TEST_F(RunControlTest, OfTwoRulesForOneConfigurationTheHigherApplies) {
+  SetGrid({{"r", "", "s", "", "-"}, {"s", "", "t", "1", "-"}, {"s", "", "u", "2", "-"}});
+  StartAt("r");
+  frm->btnStep.Click();
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{1});
+  frm->btnStep.Click();
+  EXPECT_EQ(Machine().CurrentState(), "t");
+  EXPECT_EQ(Machine().WorkCell(0), "1");
+}
+
+TEST_F(RunControlTest, BlankAndIncompleteRowsDoNotShiftTheMark) {
+  SetGrid({{"q0", "a", "q0", "a", ">"},  // complete, does not match
+           {"", "", "", "", ""},
+           {"q0", "", "", "1", ">"},     // no next state: not a rule
+           {"z", "", "q0", "", "-"},     // the first step
+           {"q0", "", "q1", "", "-"},    // the rule that applies next
+           {"q0", "", "q9", "", "-"}});  // same configuration, lower
+  StartAt("z");
+  frm->btnStep.Click();
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{4});
+  frm->btnStep.Click();
+  EXPECT_EQ(Machine().CurrentState(), "q1");
+  EXPECT_TRUE(HighlightedRows().empty());
+}
+
+TEST_F(RunControlTest, TheMarkShowsOnTheScreen) {
+  SetGrid({{"z", "", "q0", "", "-"}, {"q0", "", "q1", "1", ">"}});
+  StartAt("z");
+  frm->btnStep.Click();
+  ASSERT_EQ(HighlightedRows(), std::vector<int>{1});
+  frm->frmSplash().Hide();  // it stands over the grid for its first seconds
+  RunLoopFor(50);
+  GtkWidget* cell = Grid().WidgetOf(1 * 5 + 0);
+  ASSERT_NE(cell, nullptr);
+  GtkWidget* entry = gtk_bin_get_child(GTK_BIN(cell));
+  int x = 0, y = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(entry, frm->Window(), entry->allocation.width - 6,
+                                               entry->allocation.height / 2, &x, &y));
+  EXPECT_EQ(test::ScreenPixel(frm->Window(), x, y), clRuleBack);
+  GtkWidget* above = gtk_bin_get_child(GTK_BIN(Grid().WidgetOf(0)));
+  ASSERT_TRUE(gtk_widget_translate_coordinates(above, frm->Window(), above->allocation.width - 6,
+                                               above->allocation.height / 2, &x, &y));
+  EXPECT_EQ(test::ScreenPixel(frm->Window(), x, y), clCellNormalBack);
+}
+
+TEST_F(RunControlTest, StartSetsTheSpeedsInterval) {
+  struct TCase {
+    int Speed, Interval;
+    bool Fast;
+  };
+  for (const TCase& c :
+       {TCase{0, 100, true}, TCase{1, 201, false}, TCase{2, 401, false}, TCase{3, 601, false},
+        TCase{4, 801, false}, TCase{5, 1001, false}, TCase{6, 1201, false}}) {
+    frm->btnStop.Click();
+    Machine().FFastMode = !c.Fast;
+    Speed(c.Speed);
+    frm->btnStart.Click();
+    EXPECT_EQ(frm->tmrClock.Interval(), c.Interval) << "speed " << c.Speed;
+    EXPECT_TRUE(frm->tmrClock.Enabled());
+    EXPECT_EQ(Machine().FFastMode, c.Fast) << "speed " << c.Speed;
+    EXPECT_EQ(frm->shpRun.BrushColor(), clRunning);
+  }
+  frm->btnStop.Click();
+}
+
+TEST_F(RunControlTest, ATimedRunStepsOncePerTickAndHaltsAtTheFirstTickWithoutARule) {
+  Instrument();
+  SetGrid(kTwoSteps);
+  StartAt("q0");
+  Speed(1);
+  frm->btnStart.Click();
+  ASSERT_TRUE(RunLoopUntil([&] { return !frm->tmrClock.Enabled(); }, 3000));
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(Machine().CurrentState(), "q2");
+  EXPECT_TRUE(Halted());
+  EXPECT_EQ(frm->lblState.Caption(), "q2");
+}
+
+TEST_F(RunControlTest, StartOnAHaltedMachineHaltsAtTheFirstTick) {
+  frm->btnStep.Click();
+  ASSERT_TRUE(Halted());
+  Speed(1);
+  frm->btnStart.Click();
+  EXPECT_EQ(frm->shpRun.BrushColor(), clRunning);
+  EXPECT_EQ(frm->lblState.Color(), clOrange);  // until the first tick
+  ASSERT_TRUE(RunLoopUntil([&] { return !frm->tmrClock.Enabled(); }, 2000));
+  EXPECT_TRUE(Halted());
+}
+
+TEST_F(RunControlTest, AFastRunEndsInTheFirstTickAndMarksTheHaltOneTickLater) {
+  Instrument();
+  // Turns the strip's ones into zeros and stops on the blank after them.
+  SetGrid({{"w", "1", "w", "0", ">"}});
+  std::vector<std::string> ones(25, "1");
+  SetStrip(ones);
+  StartAt("w");
+  Speed(0);
+  frm->btnStart.Click();
+  ASSERT_TRUE(RunLoopUntil([&] { return ticks == 1 && depth == 0; }, 2000));
+  EXPECT_EQ(Machine().HeadPos(), 25);
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(frm->shpRun.BrushColor(), clRunning);
+  EXPECT_TRUE(frm->tmrClock.Enabled());
+  ASSERT_TRUE(RunLoopUntil([&] { return !frm->tmrClock.Enabled(); }, 2000));
+  EXPECT_EQ(ticks, 2);
+  EXPECT_TRUE(Halted());
+}
+
+TEST_F(RunControlTest, StopEndsATimedRunAndKeepsTheFastFlag) {
+  SetGrid(kWalker);
+  StartAt("A");
+  for (int speed : {0, 2}) {
+    Speed(speed);
+    frm->btnStart.Click();
+    frm->btnStop.Click();
+    EXPECT_FALSE(frm->tmrClock.Enabled());
+    EXPECT_EQ(frm->shpRun.BrushColor(), clStopped);
+    EXPECT_EQ(Machine().FFastMode, speed == 0);
+  }
+}
+
+TEST_F(RunControlTest, ResetRestoresTheStartingConfiguration) {
+  SetGrid({{"q0", "a", "q1", "b", ">"}});
+  SetStrip({"a", "c"});
+  StartAt("q0");
+  frm->btnStep.Click();
+  frm->btnStep.Click();  // halts in q1
+  ASSERT_TRUE(Halted());
+  Machine().FFastMode = true;
+  Speed(2);
+  frm->btnStart.Click();
+  SetStrip({"a", "d"});
+  frm->btnReset.Click();
+  EXPECT_FALSE(frm->tmrClock.Enabled());
+  EXPECT_EQ(Machine().CurrentState(), "q0");
+  EXPECT_EQ(frm->lblState.Caption(), "q0");
+  EXPECT_EQ(frm->cmbInitialState.Text(), "q0");
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(frm->shpRun.BrushColor(), clRunning);  // left as it was
+  EXPECT_FALSE(Machine().FFastMode);               // Avvia at speed 2 cleared it; reset not
+  EXPECT_EQ(Machine().HeadPos(), 0);
+  EXPECT_EQ(WorkTape(2), (std::vector<std::string>{"a", "d"}));
+  EXPECT_EQ(InputTape(2), (std::vector<std::string>{"a", "d"}));
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{0});
+}
+
+TEST_F(RunControlTest, StopDuringABurstDoesNotEndIt) {
+  Instrument();
+  SetGrid(kWalker);
+  StartAt("A");
+  Speed(0);
+  frm->btnStart.Click();
+  bool stillRunning = false;
+  DuringBurst([&] {
+    frm->btnStop.Click();
+    EndBurstSoon(150);
+    When([&, at = test::NowMs() + 100] { return test::NowMs() >= at; },
+         [&] { stillRunning = InBurst(); });
+  });
+  ASSERT_TRUE(RunLoopUntil([&] { return ticks == 1 && depth == 0; }, 3000));
+  EXPECT_TRUE(stillRunning);
+  EXPECT_FALSE(frm->tmrClock.Enabled());
+  EXPECT_EQ(frm->shpRun.BrushColor(), clStopped);
+  // It applied rules, so its end is no halt.
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  RunLoopFor(250);
+  EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(RunControlTest, StepDuringABurstEndsItAfterAtMostOneMoreStep) {
+  Instrument();
+  SetGrid(kWalker);
+  StartAt("A");
+  Speed(0);
+  frm->btnStart.Click();
+  int32_t headBefore = -1, headAfterStep = -1;
+  DuringBurst([&] {
+    headBefore = Machine().HeadPos();
+    frm->btnStep.Click();
+    headAfterStep = Machine().HeadPos();
+  });
+  ASSERT_TRUE(RunLoopUntil([&] { return ticks == 1 && depth == 0; }, 3000));
+  EXPECT_EQ(headAfterStep, TapeIndex(headBefore + 1));
+  const int32_t extra = TapeIndex(int64_t{Machine().HeadPos()} - headAfterStep);
+  EXPECT_LE(extra, 1);
+  EXPECT_FALSE(Machine().FFastMode);
+  EXPECT_EQ(frm->shpRun.BrushColor(), clStopped);
+  // The run goes on at one step per 100 ms tick.
+  EXPECT_TRUE(frm->tmrClock.Enabled());
+  EXPECT_EQ(frm->tmrClock.Interval(), 100);
+  ASSERT_TRUE(RunLoopUntil([&] { return ticks == 4; }, 2000));
+  EXPECT_EQ(std::vector<int32_t>(advances.begin() + 1, advances.end()),
+            (std::vector<int32_t>{1, 1, 1}));
+  frm->btnStop.Click();
+}
+
+TEST_F(RunControlTest, StartAtATimedSpeedDuringABurstEndsIt) {
+  Instrument();
+  SetGrid(kWalker);
+  StartAt("A");
+  Speed(0);
+  frm->btnStart.Click();
+  int32_t headAtClick = -1;
+  DuringBurst([&] {
+    headAtClick = Machine().HeadPos();
+    Speed(3);
+    frm->btnStart.Click();
+  });
+  ASSERT_TRUE(RunLoopUntil([&] { return ticks == 1 && depth == 0; }, 3000));
+  EXPECT_LE(TapeIndex(int64_t{Machine().HeadPos()} - headAtClick), 1);
+  EXPECT_TRUE(frm->tmrClock.Enabled());
+  EXPECT_EQ(frm->tmrClock.Interval(), 601);
+  EXPECT_EQ(frm->shpRun.BrushColor(), clRunning);
+  frm->btnStop.Click();
+}
+
+TEST_F(RunControlTest, StartAtSpeedZeroDuringABurstLetsItGoOn) {
+  Instrument();
+  SetGrid(kWalker);
+  StartAt("A");
+  Speed(0);
+  frm->btnStart.Click();
+  bool stillRunning = false;
+  DuringBurst([&] {
+    frm->btnStart.Click();
+    EndBurstSoon(300);
+    When([&, at = test::NowMs() + 250] { return test::NowMs() >= at; },
+         [&] { stillRunning = InBurst(); });
+  });
+  ASSERT_TRUE(RunLoopUntil([&] { return ticks >= 1 && depth == 0; }, 3000));
+  EXPECT_TRUE(stillRunning);
+  EXPECT_EQ(maxDepth, 1);  // the running clock does not tick into its own burst
+  frm->btnStop.Click();
+}
+
+TEST_F(RunControlTest, ResetDuringABurstResetsAndTheBurstGoesOn) {
+  Instrument();
+  // Walks right for ever over blanks; from the reset configuration it meets an x and ends.
+  SetGrid({{"A", "", "A", "", ">"}, {"A", "x", "B", "y", "-"}});
+  StartAt("A");
+  Speed(0);
+  frm->btnStart.Click();
+  DuringBurst([&] {
+    SetStrip({"x"});
+    frm->btnReset.Click();
+  });
+  ASSERT_TRUE(RunLoopUntil([&] { return ticks == 1 && depth == 0; }, 3000));
+  EXPECT_EQ(Machine().CurrentState(), "B");
+  EXPECT_EQ(Machine().WorkCell(0), "y");
+  EXPECT_EQ(Machine().HeadPos(), 0);
+  EXPECT_FALSE(frm->tmrClock.Enabled());
+  EXPECT_EQ(frm->shpRun.BrushColor(), clRunning);  // reset leaves it
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(frm->lblState.Caption(), "B");
+}
+
+TEST_F(RunControlTest, ANewRunStartedDuringABurstTicksIntoIt) {
+  Instrument();
+  SetGrid(kWalker);
+  StartAt("A");
+  Speed(0);
+  frm->btnStart.Click();
+  DuringBurst([&] {
+    frm->btnStop.Click();
+    frm->btnStart.Click();
+    // Ends both bursts once the new run's tick has come.
+    When([&] { return depth == 2; }, [&] { EndBurstSoon(20); });
+  });
+  ASSERT_TRUE(RunLoopUntil([&] { return ticks >= 2 && depth == 0; }, 3000));
+  EXPECT_EQ(maxDepth, 2);
+  frm->btnStop.Click();
+}
+
+TEST_F(RunControlTest, TheStateLabelFollowsABurst) {
+  Instrument();
+  // Goes between two states for ever.
+  SetGrid({{"p", "", "r", "", "-"}, {"r", "", "p", "", "-"}});
+  StartAt("p");
+  Speed(0);
+  frm->btnStart.Click();
+  std::vector<std::string> seen;
+  DuringBurst([&] {
+    seen.push_back(frm->lblState.Caption());
+    EndBurstSoon(0);
+  });
+  ASSERT_TRUE(RunLoopUntil([&] { return ticks == 1 && depth == 0; }, 3000));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0] == "p" || seen[0] == "r");
+  EXPECT_EQ(frm->lblState.Caption(), Machine().CurrentState());
+  frm->btnStop.Click();
+}
+
+TEST_F(RunControlTest, ClosingTheWindowEndsAnEndlessBurst) {
+  Instrument();
+  SetGrid(kWalker);
+  StartAt("A");
+  Speed(0);
+  frm->btnStart.Click();
+  double closedAt = 0;
+  DuringBurst([&] {
+    closedAt = test::NowMs();
+    frm->OnClose();
+  });
+  ASSERT_TRUE(RunLoopUntil([&] { return ticks == 1 && depth == 0; }, 3000));
+  EXPECT_LT(test::NowMs() - closedAt, 1000);
+  EXPECT_TRUE(TfrmMainProbe::Closing(*frm));
+  EXPECT_FALSE(frm->tmrClock.Enabled());
+}
+
+}  // namespace
+}  // namespace nastro::ui
