@@ -17,6 +17,12 @@ class TfrmMainProbe {
   static TCellSurface& InputCells(TfrmMain& f) { return *f.FInputCells; }
   static int32_t ProgramRows(const TfrmMain& f) { return f.ProgramRowCount(); }
   static int32_t InputCellCount(const TfrmMain& f) { return f.InputCellCount(); }
+  // Editing: where the row and strip commands act, and the grid and strip operations.
+  static int32_t& CurrentRow(TfrmMain& f) { return f.FCurrentRow; }
+  static int32_t& CurrentCell(TfrmMain& f) { return f.FCurrentCell; }
+  static void ShowProgram(TfrmMain& f) { f.ShowProgram(); }
+  static void ReadProgramGrid(TfrmMain& f) { f.ReadProgramGrid(); }
+  static void ShowInput(TfrmMain& f) { f.ShowInput(); }
 };
 
 }  // namespace nastro::ui

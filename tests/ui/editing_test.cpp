@@ -1,0 +1,479 @@
+// Editing in the window as a user does it: focus moving into cells, keys, clicks on the
+// commands and the wheel are real X events on the test's own display.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main_window_probe.h"
+#include "ui/toolkit/application.h"
+#include "ui_test_support.h"
+
+namespace nastro::ui {
+namespace {
+
+using test::RunLoopFor;
+using test::RunLoopUntil;
+using P = TfrmMainProbe;
+using TTexts = std::vector<std::string>;
+
+TTexts Snapshot(const TItems& items) {
+  return items == nullptr ? TTexts{} : *items;
+}
+
+class EditingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application().SetDialogs(&dialogs);
+    frm = std::make_unique<TfrmMain>(dialogs);
+    frm->Show();
+    ASSERT_TRUE(test::WaitMapped(frm->Window()));
+    ASSERT_TRUE(RunLoopUntil([&] { return !frm->tmrResize.Enabled(); }, 3000));
+    frm->frmSplash().Hide();
+    // No window manager runs: hand the window the X input focus ourselves.
+    gdk_window_focus(frm->Window()->window, GDK_CURRENT_TIME);
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return gtk_window_is_active(GTK_WINDOW(frm->Window())); }, 3000));
+    Settle();
+  }
+  void TearDown() override {
+    frm.reset();
+    Application().SetDialogs(nullptr);
+    RunLoopFor(10);
+  }
+
+  void Settle() {
+    gdk_display_sync(gdk_display_get_default());
+    RunLoopFor(30);
+  }
+  TCellSurface& Grid() { return P::ProgramCells(*frm); }
+  TCellSurface& Strip() { return P::InputCells(*frm); }
+  int Rows() { return P::ProgramRows(*frm); }
+  const std::string& Cell(int row, int column) { return Grid().Text(row * 5 + column); }
+
+  void Key(guint keyval) {
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+      gdk_test_simulate_key(frm->Window()->window, -1, -1, keyval, GdkModifierType(0), type);
+    Settle();
+  }
+  // A click (or a wheel notch, buttons 4 and 5) in the middle of a widget.
+  void Press(GtkWidget* w, guint button) {
+    int x = w->allocation.width / 2, y = w->allocation.height / 2;
+    if (!gtk_widget_get_has_window(w)) x += w->allocation.x, y += w->allocation.y;
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+      gdk_test_simulate_button(w->window, x, y, button, GdkModifierType(0), type);
+    Settle();
+  }
+  void Click(TButton& b) { Press(b.Widget(), 1); }
+  // Focuses a cell and replaces its text as typing would.
+  void TypeInto(TCellSurface& s, int cell, const std::string& text) {
+    s.SetFocus(cell);
+    Settle();
+    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(s.WidgetOf(cell)))), text.c_str());
+    Settle();
+  }
+  // Column 0 of the first rows, to see rows move.
+  TTexts FirstColumn(int rows) {
+    TTexts texts;
+    for (int r = 0; r < rows; ++r) texts.push_back(Cell(r, 0));
+    return texts;
+  }
+
+  test::TScriptedDialogs dialogs;
+  std::unique_ptr<TfrmMain> frm;
+};
+
+TEST_F(EditingTest, StartsWithTenRowsAnd31CellsWhereTheLayoutPutsThem) {
+  ASSERT_EQ(Rows(), 10);
+  ASSERT_EQ(P::InputCellCount(*frm), 31);
+  EXPECT_EQ(P::CurrentRow(*frm), 0);
+  EXPECT_EQ(P::CurrentCell(*frm), 0);
+  const int lefts[5] = {2, 132, 270, 400, 538};  // column width 128 at the design size
+  for (int r = 0; r < 6; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      GtkWidget* w = Grid().WidgetOf(r * 5 + c);
+      ASSERT_NE(w, nullptr) << r << "," << c;
+      EXPECT_EQ(w->allocation.x, lefts[c]);
+      EXPECT_EQ(w->allocation.y, 2 + 34 * r);
+      EXPECT_EQ(w->allocation.width, 128);
+      EXPECT_EQ(w->allocation.height, 32);
+      EXPECT_EQ(Cell(r, c), "");
+    }
+  }
+  for (int r = 0; r < 10; ++r)
+    EXPECT_EQ(Snapshot(Grid().Items(r * 5 + 4)), (TTexts{">", "<", "-"}));
+  EXPECT_FALSE(GTK_IS_COMBO_BOX_ENTRY(Grid().WidgetOf(4)));
+  for (int i = 0; i < 10; ++i) {
+    GtkWidget* w = Strip().WidgetOf(i);
+    ASSERT_NE(w, nullptr) << i;
+    EXPECT_EQ(w->allocation.x, i * 78 + 2);
+    EXPECT_EQ(w->allocation.width, 76);
+  }
+}
+
+struct TGrowthCase {
+  bool Strip;
+  int Cell, Count;
+};
+
+class GrowthTest : public EditingTest, public ::testing::WithParamInterface<TGrowthCase> {};
+
+TEST_P(GrowthTest, EnteringOneOfTheLastTwoGrows) {
+  const TGrowthCase& c = GetParam();
+  if (c.Strip) {
+    Strip().SetFocus(c.Cell);
+    Settle();
+    EXPECT_EQ(P::CurrentCell(*frm), c.Cell);
+    EXPECT_EQ(P::InputCellCount(*frm), c.Count);
+  } else {
+    Grid().SetFocus(c.Cell * 5 + 1);
+    Settle();
+    EXPECT_EQ(P::CurrentRow(*frm), c.Cell);
+    EXPECT_EQ(Rows(), c.Count);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editing, GrowthTest,
+                         ::testing::Values(TGrowthCase{false, 7, 10}, TGrowthCase{false, 8, 18},
+                                           TGrowthCase{false, 9, 19}, TGrowthCase{true, 28, 31},
+                                           TGrowthCase{true, 29, 39}, TGrowthCase{true, 30, 40}));
+
+struct TRowCommandCase {
+  const char* Name;
+  int Row;  // the current row when the command starts
+  TButton TfrmMain::*Button;
+  TTexts Column0;  // of rows 0 to 5 afterwards; the grid held a, b, c, d, e, f
+  int Rows, CurrentRow, Focused;
+};
+
+class RowCommandTest : public EditingTest, public ::testing::WithParamInterface<TRowCommandCase> {};
+
+TEST_P(RowCommandTest, MovesTextsAndGivesTheFocusBack) {
+  const TRowCommandCase& c = GetParam();
+  const TTexts start = {"a", "b", "c", "d", "e", "f"};
+  for (int r = 0; r < 6; ++r) {
+    Grid().SetText(r * 5 + 0, start[r]);
+    Grid().SetText(r * 5 + 4, ">");
+  }
+  Grid().SetText(9 * 5, "j");
+  P::CurrentRow(*frm) = c.Row;
+  Click((*frm).*c.Button);
+  EXPECT_EQ(FirstColumn(6), c.Column0);
+  EXPECT_EQ(Rows(), c.Rows);
+  EXPECT_EQ(P::CurrentRow(*frm), c.CurrentRow);
+  EXPECT_EQ(Grid().FocusedCell(), c.Focused * 5);
+}
+
+const TRowCommandCase kRowCommands[] = {
+    // Inserting at row 0 pushes everything down; one row more.
+    {"InsertTop", 0, &TfrmMain::btnInsertProgram, {"", "a", "b", "c", "d", "e"}, 11, 0, 0},
+    {"InsertMiddle", 2, &TfrmMain::btnInsertProgram, {"a", "b", "", "c", "d", "e"}, 11, 2, 2},
+    // Appending on ten rows: eleven, and the focus on row 10 grows to twenty.
+    {"Append", 3, &TfrmMain::btnAppendProgram, {"a", "b", "c", "d", "e", "f"}, 20, 10, 10},
+    {"MoveUpTop", 0, &TfrmMain::btnMoveUpProgram, {"a", "b", "c", "d", "e", "f"}, 10, 0, 0},
+    {"MoveUp", 3, &TfrmMain::btnMoveUpProgram, {"a", "b", "d", "c", "e", "f"}, 10, 2, 2},
+    {"MoveDown", 3, &TfrmMain::btnMoveDownProgram, {"a", "b", "c", "e", "d", "f"}, 10, 4, 4},
+    {"Delete", 1, &TfrmMain::btnDeleteProgram, {"a", "c", "d", "e", "f", ""}, 10, 1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Editing, RowCommandTest, ::testing::ValuesIn(kRowCommands),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EditingTest, RowCommandsOnTheLastRow) {
+  Grid().SetText(9 * 5, "j");
+  // "Muovi giù" on the last row only gives the focus back; it grows the grid as any focus there.
+  P::CurrentRow(*frm) = 9;
+  Click(frm->btnMoveDownProgram);
+  EXPECT_EQ(Cell(9, 0), "j");
+  EXPECT_EQ(Grid().FocusedCell(), 45);
+  EXPECT_EQ(Rows(), 19);
+  // "Cancella" on the last row empties it.
+  Grid().SetText(18 * 5, "s");
+  P::CurrentRow(*frm) = 18;
+  Click(frm->btnDeleteProgram);
+  EXPECT_EQ(Cell(18, 0), "");
+  EXPECT_EQ(Cell(9, 0), "j");
+  // "Inserisci" on the last row: its text moves into the new row.
+  Grid().SetText(18 * 5, "s");
+  Click(frm->btnInsertProgram);
+  EXPECT_EQ(Cell(18, 0), "");
+  EXPECT_EQ(Cell(19, 0), "s");
+}
+
+TEST_F(EditingTest, LeavingACellForACommandCleansItFirst) {
+  TypeInto(Grid(), 2 * 5 + 0, "q 1");
+  Click(frm->btnMoveUpProgram);
+  EXPECT_EQ(Cell(1, 0), "qX1");
+  EXPECT_EQ(P::CurrentRow(*frm), 1);
+}
+
+TEST_F(EditingTest, ReadProgramGridTakesCompleteRowsTrimmed) {
+  const TTexts rows[] = {
+      {"q0", "", "q1", "1", ">"},      // blank read: still a rule
+      {"q1", "0", "q2", "1", ""},      // no movement: skipped
+      {"", "0", "q2", "1", "<"},       // no state: skipped
+      {" q2 ", "1 ", "q3", " ", "-"},  // trimmed
+      {"q3", "1", "", "1", "-"},       // no next state: skipped
+  };
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 5; ++c) Grid().SetText(r * 5 + c, rows[r][c]);
+  P::ReadProgramGrid(*frm);
+  const std::vector<TRule> expected = {{"q0", "", "q1", "1", ">"}, {"q2", "1", "q3", "", "-"}};
+  EXPECT_EQ(P::Machine(*frm).Rules(), expected);
+  EXPECT_EQ(Cell(3, 0), " q2 ");  // the grid stays as it was
+}
+
+TEST_F(EditingTest, ShowProgramFillsTheRulesAndEmptiesTheRest) {
+  P::Machine(*frm).SetRules({});
+  Grid().SetFocus(9 * 5 + 4);   // 19 rows
+  Grid().SetFocus(17 * 5 + 4);  // 27 rows
+  Settle();
+  ASSERT_EQ(Rows(), 27);
+  Grid().SetText(24 * 5 + 2, "old");
+  P::Machine(*frm).SetRules(
+      {{"a", "0", "b", "1", ">"}, {"b", "", "c", "", "<"}, {"c", "1", "a", "0", "-"}});
+  P::ShowProgram(*frm);
+  EXPECT_EQ(Rows(), 27);
+  EXPECT_EQ((TTexts{Cell(1, 0), Cell(1, 1), Cell(1, 2), Cell(1, 3), Cell(1, 4)}),
+            (TTexts{"b", "", "c", "", "<"}));
+  EXPECT_EQ(Cell(2, 4), "-");
+  EXPECT_EQ(Cell(24, 2), "");
+}
+
+struct TWheelCase {
+  const char* Name;
+  guint Button;  // 4 away from the user, 5 towards
+  int Moved;     // how far the view travels
+};
+
+class WheelTest : public EditingTest, public ::testing::WithParamInterface<TWheelCase> {};
+
+TEST_P(WheelTest, EveryNotchScrollsTenPixelsAndNoCellChanges) {
+  const TWheelCase& c = GetParam();
+  Grid().SetFocus(9 * 5 + 4);  // 19 rows: something to scroll
+  Grid().SetText(2 * 5 + 4, ">");
+  Grid().SetText(2 * 5 + 1, "x");
+  Grid().ScrollBy(0, 1000);
+  Grid().ScrollBy(0, -30);
+  Settle();
+  const int top = Grid().View().Top;
+  ASSERT_EQ(top, 30);
+  ASSERT_NE(Grid().WidgetOf(2 * 5 + 4), nullptr);
+  Press(Grid().WidgetOf(2 * 5 + 4), c.Button);
+  EXPECT_EQ(Grid().View().Top, top + c.Moved);
+  ASSERT_NE(Grid().WidgetOf(2 * 5 + 1), nullptr);
+  Press(Grid().WidgetOf(2 * 5 + 1), c.Button);
+  EXPECT_EQ(Grid().View().Top, top + 2 * c.Moved);
+  EXPECT_EQ(Cell(2, 4), ">");
+  EXPECT_EQ(Cell(2, 1), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Editing, WheelTest,
+                         ::testing::Values(TWheelCase{"Away", 4, -10},
+                                           TWheelCase{"Towards", 5, 10}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EditingTest, InsertAndDeleteInTheStrip) {
+  for (int i = 0; i < 3; ++i) Strip().SetText(i, std::string(1, char('a' + i)));
+  // Before any cell was entered, "Inserisci" acts on cell 0.
+  Click(frm->btnInsertSymbol);
+  EXPECT_EQ(P::InputCellCount(*frm), 32);
+  EXPECT_EQ((TTexts{Strip().Text(0), Strip().Text(1), Strip().Text(3)}), (TTexts{"", "a", "c"}));
+  EXPECT_EQ(Strip().FocusedCell(), 0);
+  Click(frm->btnDeleteSymbol);
+  EXPECT_EQ((TTexts{Strip().Text(0), Strip().Text(1), Strip().Text(2)}), (TTexts{"a", "b", "c"}));
+  Click(frm->btnDeleteSymbol);
+  EXPECT_EQ((TTexts{Strip().Text(0), Strip().Text(1), Strip().Text(2)}), (TTexts{"b", "c", ""}));
+  // On the last cell: delete only blanks it; insert moves its text into a new cell.
+  const int last = P::InputCellCount(*frm) - 1;
+  Strip().SetText(last, "z");
+  P::CurrentCell(*frm) = last;
+  Click(frm->btnDeleteSymbol);
+  EXPECT_EQ(Strip().Text(last), "");
+  Strip().SetText(last, "z");
+  Click(frm->btnInsertSymbol);
+  EXPECT_EQ(Strip().Text(last), "");
+  EXPECT_EQ(Strip().Text(last + 1), "z");
+  EXPECT_EQ(P::InputCellCount(*frm), last + 11);  // the focus on one of the last two grew it
+  // Neither touches the tape.
+  EXPECT_EQ(P::Machine(*frm).InputCell(0), "");
+}
+
+TEST_F(EditingTest, AFullStripNeverPushesASymbolOffItsEnd) {
+  P::Machine(*frm).SetInputCell(TapeLength - 1, "z");
+  P::ShowInput(*frm);
+  ASSERT_EQ(P::InputCellCount(*frm), TapeLength);
+  P::CurrentCell(*frm) = 5;
+  Click(frm->btnInsertSymbol);
+  EXPECT_EQ(Strip().Text(TapeLength - 1), "z");
+  EXPECT_EQ(P::InputCellCount(*frm), TapeLength);
+  // With the last cell blank the shift loses nothing.
+  Strip().SetText(TapeLength - 1, "");
+  Strip().SetText(5, "y");
+  Click(frm->btnInsertSymbol);
+  EXPECT_EQ(Strip().Text(5), "");
+  EXPECT_EQ(Strip().Text(6), "y");
+  EXPECT_EQ(P::InputCellCount(*frm), TapeLength);
+}
+
+TEST_F(EditingTest, ScriviNastroWritesTheStripOntoBothTapes) {
+  Strip().SetText(0, "a");
+  Strip().SetText(2, "b");
+  P::Machine(*frm).SetHeadPos(7);
+  Click(frm->btnTrasferisci);
+  const TMachine& m = P::Machine(*frm);
+  EXPECT_EQ((TTexts{m.InputCell(0), m.InputCell(1), m.InputCell(2)}), (TTexts{"a", "", "b"}));
+  EXPECT_EQ((TTexts{m.WorkCell(0), m.WorkCell(1), m.WorkCell(2)}), (TTexts{"a", "", "b"}));
+  EXPECT_EQ(m.HeadPos(), 0);
+}
+
+TEST_F(EditingTest, ShowInputRefreshesFromTheFirstFilledCellOn) {
+  Strip().SetText(3, "kept");
+  Strip().SetText(50, "old");
+  for (int i = 40; i <= 45; ++i) P::Machine(*frm).SetInputCell(i, "1");
+  P::ShowInput(*frm);
+  EXPECT_EQ(P::InputCellCount(*frm), 71);
+  EXPECT_EQ(Strip().Text(3), "kept");
+  EXPECT_EQ(Strip().Text(45), "1");
+  EXPECT_EQ(Strip().Text(50), "");
+}
+
+struct TCleanCase {
+  const char* Typed;
+  const char* Kept;
+};
+
+class CleaningTest : public EditingTest,
+                     public ::testing::WithParamInterface<std::tuple<TCleanCase, bool>> {};
+
+// Every state or symbol cell is cleaned when left and when Enter is pressed in it.
+TEST_P(CleaningTest, ACellKeepsAWordOrOneSign) {
+  const auto& [c, enter] = GetParam();
+  struct TTarget {
+    TCellSurface& Surface;
+    int Cell;
+    bool State;
+  };
+  for (const TTarget& t :
+       {TTarget{Grid(), 5 + 0, true}, TTarget{Grid(), 5 + 3, false}, TTarget{Strip(), 4, false}}) {
+    TypeInto(t.Surface, t.Cell, c.Typed);
+    Key(enter ? GDK_KEY_Return : GDK_KEY_Tab);
+    EXPECT_EQ(t.Surface.Text(t.Cell), c.Kept) << c.Typed << " in cell " << t.Cell;
+    const TTexts& known = t.State ? P::Machine(*frm).States() : P::Machine(*frm).Symbols();
+    TTexts expected = {""};
+    if (*c.Kept != '\0') expected.push_back(c.Kept);
+    EXPECT_EQ(known, expected);
+    if (enter) {
+      EXPECT_EQ(t.Surface.FocusedCell(), t.Cell);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editing, CleaningTest,
+    ::testing::Combine(::testing::Values(TCleanCase{"q1", "q1"}, TCleanCase{"q 1", "qX1"},
+                                         TCleanCase{"a-b", "aXb"}, TCleanCase{"->", "-"},
+                                         TCleanCase{"<<", "<"}, TCleanCase{"(x", ""},
+                                         TCleanCase{"_", "_"}, TCleanCase{"città", "cittXX"},
+                                         TCleanCase{"è", ""}, TCleanCase{"  q1 ", "q1"}),
+                       ::testing::Bool()));
+
+TEST_F(EditingTest, EveryDropDownOffersTheKnownListAfterARefresh) {
+  TypeInto(Grid(), 0, "q 1");
+  Key(GDK_KEY_Tab);  // on to the read symbol of row 0
+  TypeInto(Grid(), 1, "1");
+  Key(GDK_KEY_Return);
+  const TTexts states = {"", "qX1"}, symbols = {"", "1"};
+  for (int r = 0; r < Rows(); ++r) {
+    EXPECT_EQ(Snapshot(Grid().Items(r * 5 + 0)), states) << r;
+    EXPECT_EQ(Snapshot(Grid().Items(r * 5 + 2)), states) << r;
+    EXPECT_EQ(Snapshot(Grid().Items(r * 5 + 3)), symbols) << r;
+    EXPECT_EQ(Snapshot(Grid().Items(r * 5 + 4)), (TTexts{">", "<", "-"})) << r;
+  }
+  for (int i = 0; i < P::InputCellCount(*frm); ++i) EXPECT_EQ(Snapshot(Strip().Items(i)), symbols);
+  ASSERT_EQ(frm->cmbInitialState.ItemCount(), 2);
+  EXPECT_EQ(frm->cmbInitialState.Item(1), "qX1");
+  // Cells made after the refresh: grid cells offer nothing yet, strip cells the known symbols.
+  Grid().SetFocus(9 * 5 + 4);  // a movement cell: leaving it refreshes nothing
+  Strip().SetFocus(30);
+  Settle();
+  EXPECT_EQ(Snapshot(Grid().Items(15 * 5)), TTexts{});
+  EXPECT_EQ(Snapshot(Strip().Items(35)), symbols);
+}
+
+TEST_F(EditingTest, TheInitialStateBoxSetsTheStateAsTyped) {
+  frm->lblState.SetColor(clOrange);
+  frm->cmbInitialState.SetFocus();
+  Settle();
+  gtk_entry_set_text(GTK_ENTRY(frm->cmbInitialState.Entry()), " q 1");
+  Key(GDK_KEY_Return);
+  const TMachine& m = P::Machine(*frm);
+  EXPECT_EQ(m.FInitialState, " q 1");
+  EXPECT_EQ(m.CurrentState(), " q 1");
+  EXPECT_EQ(frm->lblState.Caption(), " q 1");
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(m.States(), TTexts{""});  // joins the list at the next refresh, trimmed
+  TypeInto(Grid(), 0, "a");
+  Key(GDK_KEY_Tab);
+  EXPECT_EQ(m.States(), (TTexts{"", "a", "q 1"}));
+}
+
+class ClearAllTest : public EditingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClearAllTest, PulisciAsksAndOnYesEmptiesEverything) {
+  const bool yes = GetParam() == IDYES;
+  TMachine& m = P::Machine(*frm);
+  TypeInto(Grid(), 0, "a");
+  TypeInto(Grid(), 1, "0");
+  TypeInto(Grid(), 2, "b");
+  TypeInto(Grid(), 3, "1");
+  Grid().SetText(4, ">");
+  TypeInto(Strip(), 2, "1");
+  Click(frm->btnTrasferisci);
+  m.FInitialState = "a";
+  m.SetCurrentState("b");
+  frm->cmbInitialState.SetText("a");
+  P::ReadProgramGrid(*frm);
+  const int rows = Rows(), cells = P::InputCellCount(*frm);
+  dialogs.MessageAnswers = {GetParam()};
+  Click(frm->btnAzzeraProgram);
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text,
+            "Vuoi cancellare il programma e i dati?\r\nSe non li hai salvati andranno persi!");
+  EXPECT_EQ(dialogs.Messages[0].Caption, "Pulizia");
+  EXPECT_EQ(dialogs.Messages[0].Flags, 276);
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(P::InputCellCount(*frm), cells);
+  if (!yes) {
+    EXPECT_EQ(Cell(0, 0), "a");
+    EXPECT_EQ(Strip().Text(2), "1");
+    EXPECT_EQ(m.Rules().size(), 1u);
+    EXPECT_EQ(m.WorkCell(2), "1");
+    EXPECT_EQ(m.CurrentState(), "b");
+    return;
+  }
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(Cell(0, c), "") << c;
+  EXPECT_EQ(Strip().Text(2), "");
+  EXPECT_TRUE(m.Rules().empty());
+  EXPECT_EQ(m.InputCell(2), "");
+  EXPECT_EQ(m.WorkCell(2), "");
+  EXPECT_EQ(m.CurrentState(), "");
+  EXPECT_EQ(m.FInitialState, "a");
+  EXPECT_EQ(frm->lblState.Caption(), "");
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(frm->cmbInitialState.Text(), "");
+  // The symbols the grid showed stay known; the states do not.
+  EXPECT_EQ(m.Symbols(), (TTexts{"", "0", "1"}));
+  EXPECT_EQ(m.States(), TTexts{""});
+  EXPECT_EQ(Snapshot(Grid().Items(1)), (TTexts{"", "0", "1"}));
+  EXPECT_EQ(Snapshot(Grid().Items(0)), TTexts{""});
+  EXPECT_EQ(frm->cmbInitialState.ItemCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editing, ClearAllTest, ::testing::Values(IDYES, IDNO),
+                         [](const auto& info) { return info.param == IDYES ? "Yes" : "No"; });
+
+}  // namespace
+}  // namespace nastro::ui
