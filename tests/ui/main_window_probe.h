@@ -23,6 +23,10 @@ class TfrmMainProbe {
   static void ShowProgram(TfrmMain& f) { f.ShowProgram(); }
   static void ReadProgramGrid(TfrmMain& f) { f.ReadProgramGrid(); }
   static void ShowInput(TfrmMain& f) { f.ShowInput(); }
+  static void UpdateLists(TfrmMain& f) {
+    f.UpdateComboSymbol();
+    f.UpdateComboState();
+  }
 };
 
 }  // namespace nastro::ui
