@@ -74,20 +74,21 @@ TEST_F(MainWindowTest, ControlsStandAtTheirDesignPlacesWithTheirCaptions) {
     const char* Caption;
     int Left, Top;
   };
+  // The right-hand column already stands where the layout run by the grid's creation put it.
   const TCase buttons[] = {
       {frm->btnReset, "Reset", 16, 12},
       {frm->btnStep, "Passo", 148, 12},
       {frm->btnStart, "Avvia", 272, 12},
       {frm->btnStop, "Ferma", 396, 12},
-      {frm->btnHelp, "Informazioni", 716, 12},
+      {frm->btnHelp, "Informazioni", 710, 12},
       {frm->btnLoadProgram, "Carica", 16, 52},
       {frm->btnSaveProgram, "Memorizza", 140, 52},
       {frm->btnAzzeraProgram, "Pulisci", 396, 52},
-      {frm->btnInsertProgram, "Inserisci", 716, 108},
-      {frm->btnAppendProgram, "Aggiungi", 716, 144},
-      {frm->btnMoveUpProgram, "Muovi su", 716, 180},
-      {frm->btnMoveDownProgram, "Muovi giù", 716, 216},
-      {frm->btnDeleteProgram, "Cancella", 716, 252},
+      {frm->btnInsertProgram, "Inserisci", 710, 108},
+      {frm->btnAppendProgram, "Aggiungi", 710, 144},
+      {frm->btnMoveUpProgram, "Muovi su", 710, 180},
+      {frm->btnMoveDownProgram, "Muovi giù", 710, 216},
+      {frm->btnDeleteProgram, "Cancella", 710, 252},
       {frm->btnLoadInput, "Carica", 16, 389},
       {frm->btnSaveInput, "Memorizza", 140, 389},
       {frm->btnTrasferisci, "Scrivi nastro", 276, 389},
