@@ -74,7 +74,8 @@ TEST_F(MainWindowTest, ControlsStandAtTheirDesignPlacesWithTheirCaptions) {
     const char* Caption;
     int Left, Top;
   };
-  // The right-hand column already stands where the layout run by the grid's creation put it.
+  // The right-hand column and the grid headers already stand where the layout run by the
+  // grid's creation put them.
   const TCase buttons[] = {
       {frm->btnReset, "Reset", 16, 12},
       {frm->btnStep, "Passo", 148, 12},
@@ -111,11 +112,11 @@ TEST_F(MainWindowTest, ControlsStandAtTheirDesignPlacesWithTheirCaptions) {
   };
   const TLabelCase labels[] = {
       {frm->Label1, "Velocità", 520, 0},
-      {frm->lblGridP1, "Stato corrente", 24, 88},
-      {frm->lblGridP2, "Simbolo letto", 146, 88},
-      {frm->lblGridP3, "Stato futuro", 268, 88},
-      {frm->lblGridP4, "Simbolo scritto", 390, 88},
-      {frm->lblGridP5, "Movimento", 512, 88},
+      {frm->lblGridP1, "Stato corrente", 23, 88},
+      {frm->lblGridP2, "Simbolo letto", 153, 88},
+      {frm->lblGridP3, "Stato futuro", 291, 88},
+      {frm->lblGridP4, "Simbolo scritto", 421, 88},
+      {frm->lblGridP5, "Movimento", 559, 88},
       {frm->Label6, "Stato iniziale", 20, 357},
   };
   for (const TLabelCase& c : labels) {
