@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# End to end on the real program with real X input only: type a program into the grid and a
+# tape into the strip, run it with "Passo" and with "Avvia" at speed 0, save both through the
+# GTK file chooser by typing names, then load them back in a new run of the program. Judged
+# only by the files written and by the pixels of screenshots.
+set -euo pipefail
+nastro=$1
+close_window=$2
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=private_display.sh
+. "$here/private_display.sh"
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  stop_private_display
+  # KEEP=1 keeps the screenshots and shows what the program wrote to stderr.
+  if [ -n "${KEEP:-}" ]; then
+    cat "$work/stderr" >&2 || true
+    echo "kept in $work" >&2
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Where things are in the window at its starting size (840 x 613).
+state_label="28 487"
+indicator="582 26"
+grid_cell() { echo "$((18 + 2 + $2 * 128 + $(echo "0 2 12 14 24" | cut -d' ' -f$(($2 + 1))) + 80)) $((108 + 2 + $1 * 34 + 16))"; }
+strip_cell() { echo "$((18 + 2 + $1 * 78 + 30)) 439"; }
+initial_state_box="178 367"
+btn_reset="76 28"
+btn_step="208 28"
+btn_start="332 28"
+cmb_speed="540 28"
+btn_load_program="76 68"
+btn_save_program="200 68"
+btn_load_tape="76 405"
+btn_save_tape="200 405"
+
+start_program() {
+  (cd "$work" && XDG_DATA_HOME="$work" exec "$nastro" 2>>"$work/stderr") &
+  pid=$!
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Turing Machine' 2>/dev/null |
+      head -n1 || true)
+    [ -n "$id" ] && break
+    sleep 0.05
+  done
+  [ -n "$id" ] || fail "no main window"
+  main=$id
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  mx=$X my=$Y
+  # The splash stands over the grid for its first three seconds.
+  for _ in $(seq 40); do
+    xdotool search --all --onlyvisible --pid "$pid" --name '^Nastro$' >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  for _ in $(seq 100); do
+    xdotool search --all --onlyvisible --pid "$pid" --name '^Nastro$' >/dev/null 2>&1 || break
+    sleep 0.05
+  done
+}
+stop_program() {
+  "$close_window" "$main"
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$pid" 2>/dev/null && fail "still running after the window was closed"
+  wait "$pid" || fail "exit status $?"
+  pid=""
+}
+
+click() {
+  # shellcheck disable=SC2086
+  set -- $1
+  xdotool mousemove $((mx + $1)) $((my + $2)) click 1
+  sleep 0.15
+}
+type_text() { xdotool type --delay 20 "$1"; }
+key() {
+  xdotool key "$@"
+  sleep 0.08
+}
+pixel_now() {
+  # shellcheck disable=SC2086
+  set -- $1
+  import -window root "$work/shot.png"
+  convert "$work/shot.png" -format "%[hex:u.p{$((mx + $1)),$((my + $2))}]" info:
+}
+# Waits up to two seconds for a point of the window to show a colour.
+expect_pixel() {
+  local where=$1 want=$2 what=$3 got=""
+  for _ in $(seq 20); do
+    got=$(pixel_now "$where")
+    [ "$got" = "$want" ] && return 0
+    sleep 0.1
+  done
+  cp "$work/shot.png" "$work/failed-$(date +%s%N).png"
+  fail "$what shows #$got, not #$want"
+}
+wait_file() {
+  for _ in $(seq 50); do
+    [ -e "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "no file $1"
+}
+# Runs a file chooser: waits for it, types the name, confirms. The open chooser puts the
+# name of the file it selects into its location entry once it has read the folder, so that
+# entry is opened (Ctrl+L) and its text selected before the name is typed over it.
+choose_file() {
+  local name=$1 dialog=""
+  for _ in $(seq 60); do
+    dialog=$(xdotool search --all --onlyvisible --pid "$pid" --name "$2" 2>/dev/null | head -n1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.05
+  done
+  if [ -z "$dialog" ]; then
+    import -window root "$work/no-chooser.png"
+    fail "no file chooser '$2'"
+  fi
+  sleep 0.5
+  if [ "$2" = Apri ]; then
+    key ctrl+l
+    sleep 0.3
+  fi
+  key ctrl+a
+  type_text "$name"
+  sleep 0.3
+  key Return
+  for _ in $(seq 60); do
+    xdotool search --all --onlyvisible --pid "$pid" --name "$2" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  import -window root "$work/chooser-open.png"
+  fail "the file chooser '$2' did not close"
+}
+speed_zero() {
+  click "$cmb_speed"
+  sleep 0.3
+  key Up Return
+}
+
+start_private_display
+
+# --- First run: type, step, run, save.
+start_program
+click "$(grid_cell 0 0)"
+for text in q0 1 q0 0; do
+  type_text "$text"
+  key Tab
+done
+key Down Tab # movement ">", the first of the list
+type_text q0
+key Tab Tab # the blank is read
+for text in fine x; do
+  type_text "$text"
+  key Tab
+done
+key Down Down Down Tab # movement "-"
+click "$initial_state_box"
+type_text q0
+key Return
+click "$(strip_cell 0)"
+type_text 1
+key Tab
+type_text 1
+key Tab
+
+click "$btn_reset"
+expect_pixel "$state_label" FFFF97 "the state label after Reset"
+click "$btn_step"
+click "$btn_step"
+# Two ones turned into zeros; next comes the rule of the second row.
+expect_pixel "$(grid_cell 1 2)" 94FF94 "the second row"
+expect_pixel "$(grid_cell 0 2)" FFFFFF "the first row"
+expect_pixel "$state_label" FFFF97 "the state label while stepping"
+click "$btn_step"
+click "$btn_step"
+expect_pixel "$state_label" FF7200 "the state label after the halt"
+expect_pixel "$indicator" FF0000 "the run indicator after the halt"
+
+click "$btn_reset"
+expect_pixel "$state_label" FFFF97 "the state label after Reset"
+expect_pixel "$(grid_cell 0 2)" 94FF94 "the first row after Reset"
+speed_zero
+click "$btn_start"
+expect_pixel "$state_label" FF7200 "the state label after a fast run"
+expect_pixel "$indicator" FF0000 "the run indicator after a fast run"
+
+click "$btn_save_program"
+choose_file prog "Salva"
+wait_file "$work/prog.mdt"
+printf '(q0,1,q0,0,>)\n(q0,_,fine,x,-)\n' | cmp -s - "$work/prog.mdt" ||
+  fail "prog.mdt holds: $(cat "$work/prog.mdt")"
+click "$btn_save_tape"
+choose_file nastro.txt "Salva"
+wait_file "$work/nastro.dat"
+[ ! -e "$work/nastro.txt" ] || fail "the tape was saved under the name typed, not as .dat"
+printf '1 1 \n' | cmp -s - "$work/nastro.dat" || fail "nastro.dat holds: $(cat "$work/nastro.dat")"
+stop_program
+
+# --- Second run: load both back by typing their paths, run, save copies.
+start_program
+click "$btn_load_program"
+choose_file "$work/prog.mdt" "Apri"
+click "$btn_load_tape"
+choose_file "$work/nastro.dat" "Apri"
+# The program's first state with the tape's 1 under the head: the first rule applies next.
+expect_pixel "$(grid_cell 0 2)" 94FF94 "the first row after loading"
+expect_pixel "$state_label" FFFF97 "the state label after loading"
+speed_zero
+click "$btn_start"
+expect_pixel "$state_label" FF7200 "the state label after a fast run of the loaded program"
+expect_pixel "$indicator" FF0000 "the run indicator after a fast run of the loaded program"
+click "$btn_save_program"
+choose_file copia "Salva"
+wait_file "$work/copia.mdt"
+cmp -s "$work/prog.mdt" "$work/copia.mdt" || fail "copia.mdt holds: $(cat "$work/copia.mdt")"
+click "$btn_save_tape"
+choose_file copia "Salva"
+wait_file "$work/copia.dat"
+cmp -s "$work/nastro.dat" "$work/copia.dat" || fail "copia.dat holds: $(cat "$work/copia.dat")"
+stop_program
+echo "ok: typed, stepped, ran fast, saved, loaded back and ran again"
