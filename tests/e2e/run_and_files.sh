@@ -231,4 +231,25 @@ choose_file copia "Salva"
 wait_file "$work/copia.dat"
 cmp -s "$work/nastro.dat" "$work/copia.dat" || fail "copia.dat holds: $(cat "$work/copia.dat")"
 stop_program
-echo "ok: typed, stepped, ran fast, saved, loaded back and ran again"
+
+# --- Third run: a program that never halts, run fast, then the window is closed.
+printf '(A,_,A,_,>)\n' >"$work/endless.mdt"
+start_program
+click "$btn_load_program"
+choose_file "$work/endless.mdt" "Apri"
+speed_zero
+click "$btn_start"
+sleep 0.5
+expect_pixel "$indicator" 008000 "the run indicator during an endless fast run"
+closed_at=$(date +%s%N)
+"$close_window" "$main"
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.01
+done
+kill -0 "$pid" 2>/dev/null && fail "still running a second after the window was closed"
+waited=$((($(date +%s%N) - closed_at) / 1000000))
+wait "$pid" || fail "exit status $?"
+pid=""
+echo "ok: typed, stepped, ran fast, saved, loaded back and ran again; closed during an endless" \
+  "run, ended after ${waited} ms"
