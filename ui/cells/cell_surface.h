@@ -17,6 +17,7 @@
 
 #include "ui/cells/cell_model.h"
 #include "ui/cells/visible_cells.h"
+#include "ui/toolkit/keys.h"
 
 namespace nastro::ui {
 
@@ -24,12 +25,6 @@ enum class TCellKind {
   Editable,  // the user types a text or picks one of the items
   List,      // the user can only pick one of the items
 };
-
-// The key code a key press reports to OnKeyDown: Enter (main or keypad) 13, Tab 9, Backspace 8,
-// Escape 27, space 32, Page Up/Down 33/34, End 35, Home 36, arrows 37-40 (left, up, right, down),
-// Insert 45, Delete 46, digits 48-57, letters 65-90 (either case), keypad digits 96-105,
-// F1-F12 112-123; 0 for any other key.
-int KeyCodeOf(guint keyval);
 
 class TCellSurface {
  public:

@@ -7,6 +7,7 @@
 
 #include "ui/toolkit/application.h"
 #include "ui/toolkit/form.h"
+#include "ui/toolkit/keys.h"
 
 namespace nastro::ui {
 
@@ -123,53 +124,6 @@ gboolean TShape::Expose(GtkWidget* widget, GdkEventExpose* event, gpointer self)
 }
 
 // ---- TComboBox
-
-int KeyCodeOf(const GdkEventKey* event) {
-  const guint k = event->keyval;
-  switch (k) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-      return 13;
-    case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab:
-      return 9;
-    case GDK_KEY_BackSpace:
-      return 8;
-    case GDK_KEY_Escape:
-      return 27;
-    case GDK_KEY_space:
-      return 32;
-    case GDK_KEY_Page_Up:
-      return 33;
-    case GDK_KEY_Page_Down:
-      return 34;
-    case GDK_KEY_End:
-      return 35;
-    case GDK_KEY_Home:
-      return 36;
-    case GDK_KEY_Left:
-      return 37;
-    case GDK_KEY_Up:
-      return 38;
-    case GDK_KEY_Right:
-      return 39;
-    case GDK_KEY_Down:
-      return 40;
-    case GDK_KEY_Insert:
-      return 45;
-    case GDK_KEY_Delete:
-    case GDK_KEY_KP_Delete:
-      return 46;
-    default:
-      break;
-  }
-  if (k >= GDK_KEY_a && k <= GDK_KEY_z) return static_cast<int>(k - GDK_KEY_a) + 'A';
-  if (k >= GDK_KEY_A && k <= GDK_KEY_Z) return static_cast<int>(k);
-  if (k >= GDK_KEY_0 && k <= GDK_KEY_9) return static_cast<int>(k);
-  if (k >= GDK_KEY_F1 && k <= GDK_KEY_F12) return static_cast<int>(k - GDK_KEY_F1) + 112;
-  return 0;
-}
 
 namespace {
 void FindToggleButton(GtkWidget* child, gpointer found) {
@@ -293,7 +247,7 @@ gboolean TComboBox::FocusOut(GtkWidget*, GdkEventFocus*, gpointer self) {
 
 gboolean TComboBox::KeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* box = static_cast<TComboBox*>(self);
-  int key = KeyCodeOf(event);
+  int key = KeyCodeOf(event->keyval);
   if (key == 0 || !box->Alive() || !box->OnKeyDown) return FALSE;
   Guarded([&] { box->OnKeyDown(key, ShiftOf(event->state)); });
   return key == 0 ? TRUE : FALSE;

@@ -78,10 +78,6 @@ enum class TComboStyle {
   DropDownList,  // only an item of the list can be chosen
 };
 
-// Key code of a key event: Enter is 13 (both Enter keys), letters their upper-case code,
-// digits theirs; other keys follow the usual virtual key numbers, 0 if unknown.
-int KeyCodeOf(const GdkEventKey* event);
-
 class TComboBox : public TControl {
  public:
   TComboBox(TForm& form, TComboStyle style);
