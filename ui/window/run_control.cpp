@@ -13,7 +13,7 @@ namespace {
 // A fast run hands the machine this much time between two rounds of window events: short
 // enough that a click is answered at once, long enough that the engine keeps almost all of
 // its speed.
-constexpr auto kBurstSlice = std::chrono::milliseconds(3);
+constexpr auto kBurstSlice = std::chrono::milliseconds(4);
 }  // namespace
 
 void TfrmMain::ExecuteStep() {
