@@ -116,8 +116,9 @@ TEST_F(FileCommandsTest, LoadingAProgramShowsItAndStartsAtItsFirstState) {
   EXPECT_EQ(frm->lblState.Caption(), "q0");
   EXPECT_EQ(frm->cmbInitialState.Text(), "q0");
   EXPECT_EQ(Machine().States(), (std::vector<std::string>{"", "q0", "q1"}));
-  // Loading a program empties the strip's cells, not the tapes.
-  EXPECT_EQ(Strip().Text(0), "");
+  // The strip keeps the tape the user typed, and its symbols stay known.
+  EXPECT_EQ(Strip().Text(0), "a");
+  EXPECT_EQ(Machine().Symbols(), (std::vector<std::string>{"", "1", "a"}));
   // The blank under the head: the second rule applies next.
   EXPECT_EQ(HighlightedRows(), std::vector<int>{1});
 }

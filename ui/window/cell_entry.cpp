@@ -90,7 +90,7 @@ void TfrmMain::UpdateComboState() {
   }
 }
 
-void TfrmMain::ClearSymbolInput() {
+void TfrmMain::ClearSymbolItems() {
   FMachine.ClearSymbols();
   const int32_t rows = ProgramRowCount();
   for (int32_t r = 0; r < rows; ++r) {
@@ -98,10 +98,13 @@ void TfrmMain::ClearSymbolInput() {
     FProgramCells->SetItems(r * kGridColumns + 3, FNoItems);
   }
   const int32_t cells = InputCellCount();
-  for (int32_t i = 0; i < cells; ++i) {
-    FInputCells->SetItems(i, FNoItems);
-    FInputCells->SetText(i, "");
-  }
+  for (int32_t i = 0; i < cells; ++i) FInputCells->SetItems(i, FNoItems);
+}
+
+void TfrmMain::ClearSymbolInput() {
+  ClearSymbolItems();
+  const int32_t cells = InputCellCount();
+  for (int32_t i = 0; i < cells; ++i) FInputCells->SetText(i, "");
 }
 
 void TfrmMain::ClearState() {

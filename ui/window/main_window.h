@@ -125,6 +125,8 @@ class TfrmMain : public TForm {
   void UpdateComboState();
   // The widget halves of clearing the lists; the machine's lists are cleared too.
   void ClearSymbolInput();
+  // The known symbols and every symbol drop-down's items; every cell keeps its text.
+  void ClearSymbolItems();
   void ClearState();
 
   // Initial-state box.

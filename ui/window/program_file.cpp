@@ -26,7 +26,9 @@ bool TfrmMain::LoadProgram(const std::string& name) {
                         MB_OK | MB_ICONERROR);
     return false;
   }
-  ClearSymbolInput();
+  // The strip keeps its texts: they are the tape the user typed, which a program load
+  // must not lose (the next "Reset" reads the strip onto the tape).
+  ClearSymbolItems();
   ClearState();
   UpdateComboSymbol();
   UpdateComboState();
