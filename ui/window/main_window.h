@@ -96,6 +96,8 @@ class TfrmMain : public TForm {
   void FocusProgramCell(int32_t row, int column);
   void ShowProgram();
   void ReadProgramGrid();
+  // A row the rule list is read from: current state, next state and movement filled.
+  bool RowHoldsRule(int32_t row) const;
   void cmbGridPEnter(TCellRef sender);
   void cmbMouseWheel(int delta, bool& handled);
   void sbProgramMouseWheel(int delta, bool& handled);
@@ -142,9 +144,8 @@ class TfrmMain : public TForm {
   void btnStepClick();
   void btnStartClick();
   void btnStopClick();
-  // The state label follows the machine; rows of the grid that the rule list is read from.
+  // The state label follows the machine.
   void ShowCurrentState();
-  bool RowHoldsRule(int32_t row) const;
   static int SpeedNumber(const std::string& text);
 
   // Program and tape files (program_file.cpp, tape_file.cpp), clearing everything.

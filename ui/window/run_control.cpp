@@ -117,11 +117,4 @@ int TfrmMain::SpeedNumber(const std::string& text) {
   return error == std::errc() && end == text.data() + text.size() ? n : 0;
 }
 
-bool TfrmMain::RowHoldsRule(int32_t row) const {
-  // The rows the grid is read from: current state, next state and movement filled.
-  for (int column : {0, 2, 4})
-    if (ProgramCellText(row, column).empty()) return false;
-  return true;
-}
-
 }  // namespace nastro::ui
