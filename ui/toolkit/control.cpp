@@ -22,20 +22,20 @@ unsigned ShiftOf(guint gdkState) {
   return shift;
 }
 
-PangoFontDescription* NewFontDescription(const TFontSpec& spec, const TForm* form) {
-  TFontSpec font = spec;
-  if (font.Kind == TFontSpec::Form) {
+PangoFontDescription* NewFontDescription(const TFontStyle& wanted, const TForm* form) {
+  TFontStyle font = wanted;
+  if (font.Kind == TFontStyle::Form) {
     if (form == nullptr || form->FontHeight() <= 0) return nullptr;
-    font = {TFontSpec::Pixels, form->FontHeight()};
+    font = {TFontStyle::Pixels, form->FontHeight()};
   }
-  if (font.Kind == TFontSpec::Default || font.Value <= 0) return nullptr;
+  if (font.Kind == TFontStyle::Default || font.Value <= 0) return nullptr;
   GtkStyle* style = gtk_widget_get_default_style();
   PangoFontDescription* desc = style != nullptr && style->font_desc != nullptr
                                    ? pango_font_description_copy(style->font_desc)
                                    : pango_font_description_from_string("Sans");
   // A pixel height is the size of the em square on the screen, which is what
   // "characters n pixels high" means; a point size goes through the screen resolution.
-  if (font.Kind == TFontSpec::Pixels)
+  if (font.Kind == TFontStyle::Pixels)
     pango_font_description_set_absolute_size(desc, font.Value * PANGO_SCALE);
   else
     pango_font_description_set_size(desc, font.Value * PANGO_SCALE);
@@ -117,7 +117,7 @@ void TControl::SetVisible(bool visible) {
     gtk_widget_hide(FWidget);
 }
 
-void TControl::SetFont(const TFontSpec& font) {
+void TControl::SetFont(const TFontStyle& font) {
   FFont = font;
   ReapplyFont();
 }

@@ -25,13 +25,13 @@ enum TShift : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 unsigned ShiftOf(guint gdkState);
 
 // What a control's text is drawn with.
-struct TFontSpec {
+struct TFontStyle {
   enum TKind { Form, Pixels, Points, Default };
   TKind Kind = Form;  // Form: the form's font
   int Value = 0;      // Pixels: character height in pixels; Points: point size
 };
-// A font description for the spec, based on the desktop's default face; nullptr for Default.
-PangoFontDescription* NewFontDescription(const TFontSpec& spec, const TForm* form);
+// A font description for the wanted font, based on the desktop's default face; nullptr for Default.
+PangoFontDescription* NewFontDescription(const TFontStyle& wanted, const TForm* form);
 
 class TControl {
  public:
@@ -64,11 +64,11 @@ class TControl {
   const std::string& Hint() const { return FHint; }
   void SetHint(std::string hint) { FHint = std::move(hint); }
 
-  const TFontSpec& Font() const { return FFont; }
-  void SetFontHeight(int pixels) { SetFont({TFontSpec::Pixels, pixels}); }
-  void SetFontPoints(int points) { SetFont({TFontSpec::Points, points}); }
-  void SetDefaultFont() { SetFont({TFontSpec::Default, 0}); }
-  void SetFont(const TFontSpec& font);
+  const TFontStyle& Font() const { return FFont; }
+  void SetFontHeight(int pixels) { SetFont({TFontStyle::Pixels, pixels}); }
+  void SetFontPoints(int points) { SetFont({TFontStyle::Points, points}); }
+  void SetDefaultFont() { SetFont({TFontStyle::Default, 0}); }
+  void SetFont(const TFontStyle& font);
   // The font as GTK draws it on the widget that shows the text.
   const PangoFontDescription* ShownFont() const;
 
@@ -100,7 +100,7 @@ class TControl {
   int FRightDistance = 0, FBottomDistance = 0;
   bool FVisible = true;
   std::string FHint;
-  TFontSpec FFont;
+  TFontStyle FFont;
   std::vector<std::pair<gpointer, gulong>> FHandlers;
 };
 
