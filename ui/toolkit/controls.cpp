@@ -260,18 +260,24 @@ int WheelDelta(const GdkEventScroll* event) {
   if (event->direction == GDK_SCROLL_DOWN) return -120;
   return 0;
 }
+
+// Hands a wheel event to a control's OnMouseWheel; TRUE stops GTK's own handling.
+template <typename THandler>
+gboolean DispatchWheel(bool alive, const THandler& handler, const GdkEventScroll* event) {
+  const int delta = WheelDelta(event);
+  if (delta == 0 || !alive || !handler) return FALSE;
+  bool handled = false;
+  Guarded([&] {
+    handler(ShiftOf(event->state), delta, static_cast<int>(event->x), static_cast<int>(event->y),
+            handled);
+  });
+  return handled ? TRUE : FALSE;
+}
 }  // namespace
 
 gboolean TComboBox::Scroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
-  auto* box = static_cast<TComboBox*>(self);
-  const int delta = WheelDelta(event);
-  if (delta == 0 || !box->Alive() || !box->OnMouseWheel) return FALSE;
-  bool handled = false;
-  Guarded([&] {
-    box->OnMouseWheel(ShiftOf(event->state), delta, static_cast<int>(event->x),
-                      static_cast<int>(event->y), handled);
-  });
-  return handled ? TRUE : FALSE;
+  auto* control = static_cast<TComboBox*>(self);
+  return DispatchWheel(control->Alive(), control->OnMouseWheel, event);
 }
 
 // ---- TScrollBox
@@ -317,15 +323,8 @@ int TScrollBox::ScrollY() const {
 }
 
 gboolean TScrollBox::Scroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
-  auto* box = static_cast<TScrollBox*>(self);
-  const int delta = WheelDelta(event);
-  if (delta == 0 || !box->Alive() || !box->OnMouseWheel) return FALSE;
-  bool handled = false;
-  Guarded([&] {
-    box->OnMouseWheel(ShiftOf(event->state), delta, static_cast<int>(event->x),
-                      static_cast<int>(event->y), handled);
-  });
-  return handled ? TRUE : FALSE;
+  auto* control = static_cast<TScrollBox*>(self);
+  return DispatchWheel(control->Alive(), control->OnMouseWheel, event);
 }
 
 }  // namespace nastro::ui
