@@ -10,6 +10,7 @@
 #include "main_window_probe.h"
 #include "ui/toolkit/application.h"
 #include "ui_test_support.h"
+#include "window_test.h"
 
 namespace nastro::ui {
 namespace {
@@ -23,14 +24,12 @@ TTexts Snapshot(const TItems& items) {
   return items == nullptr ? TTexts{} : *items;
 }
 
-class EditingTest : public ::testing::Test {
+class EditingTest : public test::WindowTest {
  protected:
   void SetUp() override {
-    Application().SetDialogs(&dialogs);
-    frm = std::make_unique<TfrmMain>(dialogs);
-    frm->Show();
-    ASSERT_TRUE(test::WaitMapped(frm->Window()));
-    ASSERT_TRUE(RunLoopUntil([&] { return !frm->tmrResize.Enabled(); }, 3000));
+    WindowTest::SetUp();
+    ShowLaidOut();
+    if (HasFatalFailure()) return;
     frm->frmSplash().Hide();
     // No window manager runs: hand the window the X input focus ourselves.
     gdk_window_focus(frm->Window()->window, GDK_CURRENT_TIME);
@@ -38,18 +37,10 @@ class EditingTest : public ::testing::Test {
         RunLoopUntil([&] { return gtk_window_is_active(GTK_WINDOW(frm->Window())); }, 3000));
     Settle();
   }
-  void TearDown() override {
-    frm.reset();
-    Application().SetDialogs(nullptr);
-    RunLoopFor(10);
-  }
-
   void Settle() {
     gdk_display_sync(gdk_display_get_default());
     RunLoopFor(30);
   }
-  TCellSurface& Grid() { return P::ProgramCells(*frm); }
-  TCellSurface& Strip() { return P::InputCells(*frm); }
   int Rows() { return P::ProgramRows(*frm); }
   const std::string& Cell(int row, int column) { return Grid().Text(row * 5 + column); }
 
@@ -80,9 +71,6 @@ class EditingTest : public ::testing::Test {
     for (int r = 0; r < rows; ++r) texts.push_back(Cell(r, 0));
     return texts;
   }
-
-  test::TScriptedDialogs dialogs;
-  std::unique_ptr<TfrmMain> frm;
 };
 
 TEST_F(EditingTest, StartsWithTenRowsAnd31CellsWhereTheLayoutPutsThem) {

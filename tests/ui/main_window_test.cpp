@@ -10,6 +10,7 @@
 #include "main_window_probe.h"
 #include "ui/toolkit/application.h"
 #include "ui_test_support.h"
+#include "window_test.h"
 
 namespace nastro::ui {
 namespace {
@@ -18,17 +19,8 @@ using test::NowMs;
 using test::RunLoopFor;
 using test::RunLoopUntil;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    Application().SetDialogs(&dialogs);
-    frm = std::make_unique<TfrmMain>(dialogs);
-  }
-  void TearDown() override {
-    frm.reset();
-    Application().SetDialogs(nullptr);
-    RunLoopFor(10);
-  }
   // Shows the window and waits for the first layout, 300 ms after creation.
   void ShowAndSettle() {
     frm->Show();
@@ -53,9 +45,6 @@ class MainWindowTest : public ::testing::Test {
     return f != nullptr && pango_font_description_get_size_is_absolute(f) &&
            pango_font_description_get_size(f) == pixels * PANGO_SCALE;
   }
-
-  test::TScriptedDialogs dialogs;
-  std::unique_ptr<TfrmMain> frm;
 };
 
 TEST_F(MainWindowTest, ControlsStandAtTheirDesignPlacesWithTheirCaptions) {

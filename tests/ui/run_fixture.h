@@ -12,29 +12,18 @@
 #include "main_window_probe.h"
 #include "ui/toolkit/application.h"
 #include "ui_test_support.h"
+#include "window_test.h"
 
 namespace nastro::ui::test {
 
 using TRow = std::array<std::string, 5>;
 
-class RunWindowTest : public ::testing::Test {
+class RunWindowTest : public WindowTest {
  protected:
   void SetUp() override {
-    Application().SetDialogs(&dialogs);
-    frm = std::make_unique<TfrmMain>(dialogs);
-    frm->Show();
-    ASSERT_TRUE(WaitMapped(frm->Window()));
-    ASSERT_TRUE(RunLoopUntil([&] { return !frm->tmrResize.Enabled(); }, 3000));
+    WindowTest::SetUp();
+    ShowLaidOut();
   }
-  void TearDown() override {
-    frm.reset();
-    Application().SetDialogs(nullptr);
-    RunLoopFor(10);
-  }
-
-  TMachine& Machine() { return TfrmMainProbe::Machine(*frm); }
-  TCellSurface& Grid() { return TfrmMainProbe::ProgramCells(*frm); }
-  TCellSurface& Strip() { return TfrmMainProbe::InputCells(*frm); }
 
   // Types rows into the grid from the top (the grid has ten rows at start).
   void SetGrid(const std::vector<TRow>& rows) {
@@ -91,9 +80,6 @@ class RunWindowTest : public ::testing::Test {
     }
     return rows;
   }
-
-  TScriptedDialogs dialogs;
-  std::unique_ptr<TfrmMain> frm;
 };
 
 }  // namespace nastro::ui::test

@@ -8,6 +8,7 @@
 #include "resources/resources.h"
 #include "ui/toolkit/application.h"
 #include "ui_test_support.h"
+#include "window_test.h"
 
 namespace nastro::ui {
 namespace {
@@ -16,17 +17,8 @@ using test::NowMs;
 using test::RunLoopFor;
 using test::RunLoopUntil;
 
-class SplashTest : public ::testing::Test {
+class SplashTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    Application().SetDialogs(&dialogs);
-    frm = std::make_unique<TfrmMain>(dialogs);
-  }
-  void TearDown() override {
-    frm.reset();
-    Application().SetDialogs(nullptr);
-    RunLoopFor(10);
-  }
   bool SplashShown() { return frm->frmSplash().Visible(); }
   std::string HelpUri() {
     gchar* uri = g_filename_to_uri(HelpPagePath().c_str(), nullptr, nullptr);
@@ -34,9 +26,6 @@ class SplashTest : public ::testing::Test {
     g_free(uri);
     return s;
   }
-
-  test::TScriptedDialogs dialogs;
-  std::unique_ptr<TfrmMain> frm;
 };
 
 TEST_F(SplashTest, ShowsInFrontAtStartUpAndGoesAfterThreeSeconds) {

@@ -8,23 +8,15 @@
 #include "main_window_probe.h"
 #include "ui/toolkit/application.h"
 #include "ui_test_support.h"
+#include "window_test.h"
 
 namespace nastro::ui {
 namespace {
 
 constexpr TColor kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kYellow = 0xFFFF00;
 
-class TapeViewTest : public ::testing::Test {
+class TapeViewTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    Application().SetDialogs(&dialogs);
-    frm = std::make_unique<TfrmMain>(dialogs);
-  }
-  void TearDown() override {
-    frm.reset();
-    Application().SetDialogs(nullptr);
-  }
-  TMachine& Machine() { return TfrmMainProbe::Machine(*frm); }
   TCanvas& Canvas() { return frm->imgTape.Canvas(); }
   // Draws, then takes the measures of the head cell in the drawn font.
   void Draw() {
@@ -46,8 +38,6 @@ class TapeViewTest : public ::testing::Test {
     return n;
   }
 
-  test::TScriptedDialogs dialogs;
-  std::unique_ptr<TfrmMain> frm;
   int W = 0, H = 0, m = 0, w = 0, y = 0;
 };
 
