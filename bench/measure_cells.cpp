@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "measure_support.h"
 #include "ui/cells/cell_surface.h"
 
 using nastro::ui::TCellKind;
@@ -22,34 +23,10 @@ using nastro::ui::TItems;
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-double MsSince(TClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
-// Resident memory of the process, in MB.
-double ResidentMb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-  }
-  return 0;
-}
-
-// Handles every pending event and finishes drawing.
-void Drain() {
-  for (int round = 0; round < 3; ++round) {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    gdk_window_process_all_updates();
-    gdk_display_sync(gdk_display_get_default());
-  }
-}
+using nastro::measure::Drain;
+using nastro::measure::MsSince;
+using nastro::measure::ResidentMb;
+using nastro::measure::TClock;
 
 TItems Symbols(int n, const std::string& prefix) {
   std::vector<std::string> items{""};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "main_window_probe.h"
+#include "measure_support.h"
 #include "ui/toolkit/application.h"
 
 using namespace nastro;
@@ -19,32 +20,10 @@ using namespace nastro::ui;
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-double MsSince(TClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
-double ResidentMb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-  }
-  return 0;
-}
-
-void Drain() {
-  for (int round = 0; round < 3; ++round) {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    gdk_window_process_all_updates();
-    gdk_display_sync(gdk_display_get_default());
-  }
-}
+using nastro::measure::Drain;
+using nastro::measure::MsSince;
+using nastro::measure::ResidentMb;
+using nastro::measure::TClock;
 
 class TNoDialogs : public TDialogs {
  public:
