@@ -31,6 +31,7 @@ struct TCaseResult {
   int64_t Steps = 0;
   TCaseOutcome Outcome = TCaseOutcome::Halted;
   bool Passed = false;
+  bool operator==(const TCaseResult&) const = default;
 };
 
 // Whether a run that ended this way meets the case's expectation.
