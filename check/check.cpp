@@ -32,6 +32,19 @@ TCaseOutcome RunToEnd(TMachine& machine, const TCheckOptions& options, int64_t& 
   return machine.FindRule() < 0 ? TCaseOutcome::Halted : TCaseOutcome::StepLimit;
 }
 
+// The work tape as TapeCells prints it. Only cells the input filled or the head
+// reached can hold a symbol, so the others are taken as blank without reading them.
+std::string FinalTape(const TMachine& machine, size_t inputSize, int64_t steps) {
+  const int64_t low = -steps, high = std::max<int64_t>(static_cast<int64_t>(inputSize) - 1, steps);
+  if (high - low + 1 >= TapeLength) return TapeCells(WorkCells(machine));
+  static const std::string blank;
+  return TapeCells([&](int32_t i) -> const std::string& {
+    // Index i stands for position i, or i - TapeLength left of cell 0.
+    const int64_t k = i > high ? int64_t{i} - TapeLength : i;
+    return k >= low ? machine.WorkCell(i) : blank;
+  });
+}
+
 // Runs work(worker machine, item) for items 0..count-1 on up to `threads` threads,
 // each item exactly once.
 template <class Work>
@@ -78,14 +91,22 @@ bool CasePasses(const TCase& c, const TCaseResult& got) {
 
 TCaseResult RunCase(TMachine& machine, const std::vector<TRule>& rules, const TCase& c,
                     const TCheckOptions& options) {
-  // As nastro-run after loading the program file and then the tape file.
+  // As nastro-run after loading the program file and then the tape file. A run reads
+  // only the rules, the work tape, the head and the state, so the case's symbols go
+  // straight onto the work tape: filling and copying the input tape of 99,999 cells
+  // would cost more than most cases' runs.
   ApplyProgram(machine, rules);
-  ApplyTape(machine, c.Input);
-  machine.ResetTape();
+  machine.ClearWorkTape();
+  int32_t index = 0;
+  for (const std::string& symbol : c.Input) {
+    machine.SetWorkCell(index, symbol);
+    index = TapeRight(index);
+  }
+  machine.SetHeadPos(0);
   machine.SetCurrentState(rules.empty() ? "" : rules.front().CurState);
   TCaseResult result;
   result.Outcome = RunToEnd(machine, options, result.Steps);
-  result.Tape = TapeCells(WorkCells(machine));
+  result.Tape = FinalTape(machine, c.Input.size(), result.Steps);
   result.State = machine.CurrentState();
   result.Passed = CasePasses(c, result);
   return result;

@@ -46,6 +46,12 @@ TEST(RunCase, RunsAsASingleRunDoes) {
   // left of it at once.
   r = RunCase(machine, kIncrement, Parse("_ 1 0 1 1 _ => 1 1 0 0"), options);
   EXPECT_EQ(r, (TCaseResult{"1 _ 1 0 1 1 ", "fine", 2, TCaseOutcome::Halted, false}));
+  // Symbols written on both sides of cell 0 (the three-state busy beaver).
+  const std::vector<TRule> beaver = {{"A", "", "B", "1", ">"}, {"A", "1", "H", "1", ">"},
+                                     {"B", "", "C", "", ">"},  {"B", "1", "B", "1", ">"},
+                                     {"C", "", "C", "1", "<"}, {"C", "1", "A", "1", "<"}};
+  r = RunCase(machine, beaver, Parse("_ => 1 1 1 1 1 1 | H"), options);
+  EXPECT_EQ(r, (TCaseResult{"1 1 1 1 1 1 ", "H", 14, TCaseOutcome::Halted, true}));
   // No rule at all: nothing applied, no state.
   r = RunCase(machine, {}, Parse("1 => 1 | q"), options);
   EXPECT_EQ(r, (TCaseResult{"1 ", "", 0, TCaseOutcome::Halted, false}));
