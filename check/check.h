@@ -40,8 +40,9 @@ bool CasePasses(const TCase& c, const TCaseResult& got);
 struct TCheckOptions {
   int64_t MaxSteps = 100'000'000;  // 0: no limit
   unsigned Threads = 0;            // 0: one per core
-  // Set from another thread to give up early; cases not yet run stay at their
-  // default result (not passed, 0 steps).
+  // Set from another thread to give up early: a case running ends as at the step
+  // limit, cases not yet run keep a default result (0 steps). The results of a
+  // stopped check are for throwing away.
   const std::atomic<bool>* Stop = nullptr;
 };
 
