@@ -1,7 +1,8 @@
 // Grading a class: 30 program files checked against 20 cases, one of which never
 // halts and runs into the 10^8-step limit, as `nastro-run --check` does it. The
-// target is under 3 s on a 2-core machine. Also: the same on one thread, and 600
-// cases that all halt (the cost of preparing and reading the tapes).
+// target is under 3 s on a 2-core machine. Also: the same on one thread, a class
+// where only one program runs into the limit, and 600 cases that all halt (the
+// cost of preparing and reading the tapes).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -19,17 +20,19 @@ constexpr int kPrograms = 30;
 constexpr int64_t kStepLimit = 100'000'000;
 
 // A class folder: every student erases the first 1 right of the head, each with
-// their own state names and rule order; on a tape without a 1 they all walk on for
-// ever. Removed at exit.
+// their own state names and rule order; on a tape without a 1 the first `loopers`
+// walk on for ever, the others halt. Removed at exit.
 class TClass {
  public:
-  TClass() {
+  explicit TClass(int loopers) {
     FFolder = std::filesystem::temp_directory_path() /
               ("nastro-bench-check-" + std::to_string(::getpid()));
     std::filesystem::create_directories(FFolder);
     for (int i = 0; i < kPrograms; ++i) {
       const std::string s = "cerca" + std::to_string(i), f = "fine" + std::to_string(i % 3);
-      std::vector<TRule> rules = {{s, "0", s, "0", ">"}, {s, "1", f, "", "-"}, {s, "", s, "", ">"}};
+      std::vector<TRule> rules = {{s, "0", s, "0", ">"},
+                                  {s, "1", f, "", "-"},
+                                  {s, "", i < loopers ? s : f, "", i < loopers ? ">" : "-"}};
       // Some add a rule no case uses, some list the rules in another order.
       if (i % 2 == 1) rules.push_back({f, "x", f, "x", "<"});
       if (i % 3 == 1) std::swap(rules[0], rules[2]);
@@ -49,51 +52,59 @@ class TClass {
   std::vector<std::string> FPrograms;
 };
 
-// 20 cases: 19 tapes with a 1 somewhere among up to 40 zeros, and a blank tape.
-std::string CaseText(bool withLoop) {
+// 20 cases: 19 tapes with a 1 somewhere among up to 40 zeros, and a blank tape on
+// which a program may or may not halt.
+std::string CaseText() {
   std::string text;
   for (int i = 0; i < 19; ++i) {
     std::string zeros;
     for (int k = 0; k < 2 * i + 1; ++k) zeros += "0 ";
     text += zeros + "1 0 => " + zeros + "_ 0\n";
   }
-  text += withLoop ? "_ => ciclo\n" : "1 => _\n";
+  text += "_ => *\n";
   return text;
 }
 
-void CheckClass(benchmark::State& state, bool withLoop, unsigned threads) {
-  const TClass group;
-  const std::vector<TCase> cases = ParseCasesText(CaseText(withLoop), "bench.casi");
+void CheckClass(benchmark::State& state, int loopers, unsigned threads) {
+  const TClass group(loopers);
+  const std::vector<TCase> cases = ParseCasesText(CaseText(), "bench.casi");
   TCheckOptions options;
   options.MaxSteps = kStepLimit;
   options.Threads = threads;
   for (auto _ : state) {
     const std::vector<TProgramResult> results = CheckPrograms(group.Programs(), cases, options);
-    for (const TProgramResult& r : results)
-      if (r.Passed() != static_cast<int>(cases.size())) {
-        state.SkipWithError("a case did not pass");
-        return;
-      }
+    // Each program that never halts fails the blank-tape case, and only that one.
+    int failed = 0;
+    for (const TProgramResult& r : results) failed += static_cast<int>(cases.size()) - r.Passed();
+    if (failed != loopers) {
+      state.SkipWithError("unexpected results");
+      return;
+    }
     benchmark::DoNotOptimize(results.data());
   }
   state.counters["cases"] = double(kPrograms) * double(cases.size());
 }
 
 void BM_ClassWithALoopingCase(benchmark::State& state) {
-  CheckClass(state, true, 0);
+  CheckClass(state, kPrograms, 0);
 }
 BENCHMARK(BM_ClassWithALoopingCase)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ClassWithALoopingCaseOneThread(benchmark::State& state) {
-  CheckClass(state, true, 1);
+  CheckClass(state, kPrograms, 1);
 }
 BENCHMARK(BM_ClassWithALoopingCaseOneThread)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
 
+void BM_ClassOneProgramLooping(benchmark::State& state) {
+  CheckClass(state, 1, 0);
+}
+BENCHMARK(BM_ClassOneProgramLooping)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ClassAllHalting(benchmark::State& state) {
-  CheckClass(state, false, 0);
+  CheckClass(state, 0, 0);
 }
 BENCHMARK(BM_ClassAllHalting)->Unit(benchmark::kMillisecond)->UseRealTime();
 
