@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/check_command.h"
 #include "core/machine.h"
 #include "files/errors.h"
 #include "files/program.h"
@@ -28,6 +29,7 @@ constexpr int64_t kDefaultMaxSteps = 100'000'000;
 
 constexpr std::string_view kUsage =
     "Uso: nastro-run [--max-steps N] [--tape-out FILE] PROGRAMMA.mdt [NASTRO.dat]\n"
+    "     nastro-run --check CASI.casi [--csv FILE] [--max-steps N] PROGRAMMA.mdt...\n"
     "\n"
     "Esegue il programma sul nastro (senza file di nastro: su un nastro vuoto) partendo\n"
     "dallo stato della prima regola, con la testina sulla cella 0, finché nessuna regola\n"
@@ -39,7 +41,13 @@ constexpr std::string_view kUsage =
     "\n"
     "Stampa cinque righe: stato, passi, esito (fermata o limite), testina, nastro.\n"
     "Codice di uscita: 0 se la macchina si è fermata, 1 se ha raggiunto il limite di\n"
-    "passi, 2 in caso di errore.\n";
+    "passi, 2 in caso di errore.\n"
+    "\n"
+    "Con --check prova ogni programma su ogni caso del file di casi, come una singola\n"
+    "esecuzione, e stampa per ogni programma i casi superati e i casi sbagliati.\n"
+    "  --csv FILE       scrive anche il registro dei risultati in FILE (CSV con \";\")\n"
+    "Codice di uscita: 0 se tutti i casi sono superati, 4 se qualcuno non lo è, 2 se il\n"
+    "file di casi o la riga di comando sono sbagliati.\n";
 
 struct TOptions {
   int64_t MaxSteps = kDefaultMaxSteps;
@@ -135,6 +143,7 @@ bool RunMachine(TMachine& machine, int64_t maxSteps, int64_t& steps) {
 }
 
 int Run(int argc, char** argv) {
+  if (IsCheckCommand(argc, argv)) return RunCheckCommand(argc, argv, kUsage);
   TOptions options;
   bool help = false;
   if (const std::optional<std::string> problem = ParseArguments(argc, argv, options, help))
