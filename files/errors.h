@@ -2,6 +2,7 @@
 // the headless runner both show when a file does not fit its grammar.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,5 +29,13 @@ std::string SystemReason(int err);
 // "Impossibile leggere il file \"<path>\": <reason>." and the like; `action` is the
 // verb ("leggere", "scrivere").
 TNastroError FileError(std::string_view action, std::string_view path, int err);
+// The same with a reason of this system's own.
+TNastroError FileError(std::string_view action, std::string_view path, std::string_view reason);
+
+// Reasons of this system's own.
+inline constexpr std::string_view kNotRegularReason = "non è un file normale";
+inline constexpr std::string_view kOutOfMemoryReason = "memoria insufficiente";
+// "il file supera il limite di 256 MB" for a limit of 256 MB.
+std::string TooLargeReason(uint64_t limit);
 
 }  // namespace nastro
