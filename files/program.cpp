@@ -44,9 +44,17 @@ std::string FieldText(std::string_view text) {
 // white space can follow the last complete rule.
 std::optional<std::vector<TRule>> ParseLines(std::string lines) {
   std::vector<TRule> rules;
-  // Every rule starts with "(": room for all of them at once, instead of a doubling
-  // that would hold the rules twice for a moment.
-  rules.reserve(static_cast<size_t>(std::count(lines.begin(), lines.end(), '(')));
+  // Every rule holds one "(" and one ")" in at least 11 bytes: room for all of them
+  // at once, instead of a doubling that would hold the rules twice for a moment. A
+  // text of parentheses only asks for more than it will use: then the rules grow as
+  // they come.
+  const size_t most = std::min({static_cast<size_t>(std::count(lines.begin(), lines.end(), '(')),
+                                static_cast<size_t>(std::count(lines.begin(), lines.end(), ')')),
+                                lines.size() / 11});
+  try {
+    rules.reserve(most);
+  } catch (const std::bad_alloc&) {
+  }
   TGrammarsyntax parser;
   parser.ParseEach(std::move(lines), [&](const TGrammarsyntax& p, int32_t regola) {
     // Eleven tokens: "(", state, ",", symbol, ",", state, ",", symbol, ",", move, ")".

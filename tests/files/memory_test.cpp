@@ -65,25 +65,40 @@ TSnapshot Snap(const TMachine& m) {
   return s;
 }
 
-// Fails allocation number 0, 1, 2, ... of `load` in turn until it gets through:
-// every failure must be the Italian message naming the file and leave the machine
-// untouched; the load that gets through must give what an unhindered one gives.
-template <class Load>
-void EveryFailureLeavesTheMachineAlone(TMachine& m, const std::string& path, Load&& load) {
-  const TSnapshot before = Snap(m);
+// Fails allocation number 0, 1, 2, ... of `load` in turn, on a machine set up
+// afresh each time, until the load makes fewer allocations than that: every failure
+// must be the Italian message naming the file and leave the machine untouched; a
+// load that gets through anyway must give what an unhindered one gives.
+template <class Setup, class Load>
+void EveryFailureLeavesTheMachineAlone(Setup&& setup, const std::string& path, Load&& load) {
+  TMachine clean;
+  setup(clean);
+  const TSnapshot before = Snap(clean);
+  load(clean, path);
+  const TSnapshot after = Snap(clean);
+  ASSERT_NE(after, before);
   int failures = 0;
   for (long n = 0;; ++n) {
+    TMachine m;
+    setup(m);
     std::string message;
     gFailAt = n;
     try {
       load(m, path);
     } catch (const TNastroError& e) {
-      gFailAt = -1;
       message = e.what();
     }
-    const bool failed = gFailAt == -1 && !message.empty();
+    const bool reached = gFailAt == -1;
     gFailAt = -1;
-    if (!failed) break;
+    if (!reached) {
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(Snap(m), after);
+      break;
+    }
+    if (message.empty()) {
+      ASSERT_EQ(Snap(m), after) << "allocation " << n;
+      continue;
+    }
     ++failures;
     EXPECT_TRUE(message == "Impossibile leggere il file \"" + path + "\": memoria insufficiente." ||
                 message == "Impossibile caricare il file \"" + path + "\": memoria insufficiente.")
@@ -91,31 +106,32 @@ void EveryFailureLeavesTheMachineAlone(TMachine& m, const std::string& path, Loa
     ASSERT_EQ(Snap(m), before) << "allocation " << n;
   }
   EXPECT_GT(failures, 10);
-  EXPECT_NE(Snap(m), before);
 }
 
 TEST(OutOfMemory, ProgramLoadIsAllOrNothing) {
   TTempDir dir;
-  TMachine m;
-  ASSERT_TRUE(LoadProgram(m, dir.Write("old.mdt", "(a,x,b,y,>)\n(b,y,a,x,<)\n")));
-  m.SetCurrentState("b");
+  const std::string old = dir.Write("old.mdt", "(a,x,b,y,>)\n(b,y,a,x,<)\n");
   const std::string path = dir.Write(
       "new.mdt", "(q0,1,q0,1,>)\n(q0,_,q1,_,<)\n(q1,0,averylongstatenamebeyondsso,10,-)\n");
   EveryFailureLeavesTheMachineAlone(
-      m, path, [](TMachine& m, const std::string& p) { ASSERT_TRUE(LoadProgram(m, p)); });
-  EXPECT_EQ(m.Rules().size(), 3u);
+      [&](TMachine& m) {
+        ASSERT_TRUE(LoadProgram(m, old));
+        m.SetCurrentState("b");
+      },
+      path, [](TMachine& m, const std::string& p) { ASSERT_TRUE(LoadProgram(m, p)); });
 }
 
 TEST(OutOfMemory, TapeLoadIsAllOrNothing) {
   TTempDir dir;
-  TMachine m;
-  ASSERT_TRUE(LoadInput(m, dir.Write("old.dat", "a b c\n")));
-  m.SetWorkCell(5, "w");
-  m.SetHeadPos(3);
+  const std::string old = dir.Write("old.dat", "a b c\n");
   const std::string path = dir.Write("new.dat", "1 1 0 _ x-y averylongsymbolnamebeyondsso\n");
   EveryFailureLeavesTheMachineAlone(
-      m, path, [](TMachine& m, const std::string& p) { ASSERT_TRUE(LoadInput(m, p)); });
-  EXPECT_EQ(m.InputCell(6), "y");
+      [&](TMachine& m) {
+        ASSERT_TRUE(LoadInput(m, old));
+        m.SetWorkCell(5, "w");
+        m.SetHeadPos(3);
+      },
+      path, [](TMachine& m, const std::string& p) { ASSERT_TRUE(LoadInput(m, p)); });
 }
 
 #if defined(__SANITIZE_ADDRESS__)
