@@ -95,11 +95,11 @@ std::optional<TTapeContent> ReadTapeFile(const std::string& path) {
 
 void ApplyTape(TMachine& machine, const TTapeContent& content) {
   // What the machine holds now, taken before anything changes, to put back if memory
-  // runs out halfway.
-  std::vector<std::string> input(static_cast<size_t>(TapeLength)), work(input.size());
+  // runs out halfway: the non-blank cells only, few on most tapes.
+  std::vector<std::pair<int32_t, std::string>> input, work;
   for (int32_t i = 0; i < TapeLength; ++i) {
-    input[static_cast<size_t>(i)] = machine.InputCell(i);
-    work[static_cast<size_t>(i)] = machine.WorkCell(i);
+    if (!machine.InputCell(i).empty()) input.emplace_back(i, machine.InputCell(i));
+    if (!machine.WorkCell(i).empty()) work.emplace_back(i, machine.WorkCell(i));
   }
   const std::vector<std::string> symbols = machine.Symbols();
   const int32_t head = machine.HeadPos();
@@ -107,10 +107,9 @@ void ApplyTape(TMachine& machine, const TTapeContent& content) {
     Fill(machine, content.Cells, content.Symbols);
     machine.SetHeadPos(0);
   } catch (const std::bad_alloc&) {
-    Fill(machine, input, symbols);
-    for (int32_t i = 0; i < TapeLength; ++i)
-      if (work[static_cast<size_t>(i)] != input[static_cast<size_t>(i)])
-        machine.SetWorkCell(i, work[static_cast<size_t>(i)]);
+    Fill(machine, {}, symbols);
+    for (const auto& [i, s] : input) machine.SetInputCell(i, s);
+    for (const auto& [i, s] : work) machine.SetWorkCell(i, s);
     machine.SetHeadPos(head);
     throw;
   }
