@@ -16,6 +16,13 @@ class TNastroError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Memory ran out while a loaded file was being applied to the machine, which was
+// put back as it was. The loaders that know the file's name say it instead.
+class TOutOfMemoryError : public TNastroError {
+ public:
+  using TNastroError::TNastroError;
+};
+
 // Message box texts, caption kErrorCaption.
 inline constexpr std::string_view kErrorCaption = "Errore";
 inline constexpr std::string_view kProgramLoadError =

@@ -92,7 +92,7 @@ std::optional<std::vector<TRule>> ReadProgramFile(const std::string& path) {
   }
 }
 
-void ApplyProgram(TMachine& machine, std::vector<TRule>&& rules) {
+void ApplyProgram(TMachine& machine, std::vector<TRule>&& rules) try {
   // Everything that allocates is done before the machine changes, but for the two
   // lists, which are put back from copies if memory runs out while they are merged.
   std::vector<std::string_view> states, symbols;
@@ -118,15 +118,24 @@ void ApplyProgram(TMachine& machine, std::vector<TRule>&& rules) {
     machine.ClearStates();
     machine.AddStates({oldStates.begin(), oldStates.end()});
     machine.AddSymbols({oldSymbols.begin(), oldSymbols.end()});
-    throw;
+    throw TOutOfMemoryError("Memoria insufficiente: il programma non è stato caricato.");
   }
   machine.SetCurrentState("");
   machine.SetRules(std::move(rules));
   machine.FInitialState = std::move(initial);
+} catch (const std::bad_alloc&) {
+  // Before the machine changed.
+  throw TOutOfMemoryError("Memoria insufficiente: il programma non è stato caricato.");
 }
 
 void ApplyProgram(TMachine& machine, const std::vector<TRule>& rules) {
-  ApplyProgram(machine, std::vector<TRule>(rules));
+  std::vector<TRule> copy;
+  try {
+    copy = rules;
+  } catch (const std::bad_alloc&) {
+    throw TOutOfMemoryError("Memoria insufficiente: il programma non è stato caricato.");
+  }
+  ApplyProgram(machine, std::move(copy));
 }
 
 bool LoadProgram(TMachine& machine, const std::string& path) {
@@ -134,7 +143,7 @@ bool LoadProgram(TMachine& machine, const std::string& path) {
   if (!rules) return false;
   try {
     ApplyProgram(machine, std::move(*rules));
-  } catch (const std::bad_alloc&) {
+  } catch (const TOutOfMemoryError&) {
     throw FileError("caricare", path, kOutOfMemoryReason);
   }
   return true;

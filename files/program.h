@@ -25,7 +25,7 @@ std::optional<std::vector<TRule>> ReadProgramFile(const std::string& path);
 // no current state, then each rule's states and symbols added in file order; the
 // first rule's current state becomes the initial state (kept when there is none).
 // All or nothing: when memory runs out the machine keeps its program and lists and
-// std::bad_alloc goes on.
+// TOutOfMemoryError is thrown.
 void ApplyProgram(TMachine& machine, const std::vector<TRule>& rules);
 // The same, taking the rules over instead of copying them.
 void ApplyProgram(TMachine& machine, std::vector<TRule>&& rules);

@@ -93,7 +93,7 @@ std::optional<TTapeContent> ReadTapeFile(const std::string& path) {
   }
 }
 
-void ApplyTape(TMachine& machine, const TTapeContent& content) {
+void ApplyTape(TMachine& machine, const TTapeContent& content) try {
   // What the machine holds now, taken before anything changes, to put back if memory
   // runs out halfway: the non-blank cells only, few on most tapes.
   std::vector<std::pair<int32_t, std::string>> input, work;
@@ -111,8 +111,11 @@ void ApplyTape(TMachine& machine, const TTapeContent& content) {
     for (const auto& [i, s] : input) machine.SetInputCell(i, s);
     for (const auto& [i, s] : work) machine.SetWorkCell(i, s);
     machine.SetHeadPos(head);
-    throw;
+    throw TOutOfMemoryError("Memoria insufficiente: il nastro non è stato caricato.");
   }
+} catch (const std::bad_alloc&) {
+  // Before the machine changed.
+  throw TOutOfMemoryError("Memoria insufficiente: il nastro non è stato caricato.");
 }
 
 bool LoadInput(TMachine& machine, const std::string& path) {
@@ -120,7 +123,7 @@ bool LoadInput(TMachine& machine, const std::string& path) {
   if (!content) return false;
   try {
     ApplyTape(machine, *content);
-  } catch (const std::bad_alloc&) {
+  } catch (const TOutOfMemoryError&) {
     throw FileError("caricare", path, kOutOfMemoryReason);
   }
   return true;

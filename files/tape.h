@@ -39,7 +39,7 @@ std::optional<TTapeContent> ReadTapeFile(const std::string& path);
 
 // Both tapes blanked, the known symbols cleared, then every symbol added and the
 // cells stored at indices 0, 1, ... of both tapes; head 0. All or nothing: when
-// memory runs out the machine is put back as it was and std::bad_alloc goes on.
+// memory runs out the machine is put back as it was and TOutOfMemoryError is thrown.
 void ApplyTape(TMachine& machine, const TTapeContent& content);
 
 // Reads, parses, and only then applies. False, with the machine untouched, when

@@ -121,6 +121,35 @@ TEST(OutOfMemory, ProgramLoadIsAllOrNothing) {
       path, [](TMachine& m, const std::string& p) { ASSERT_TRUE(LoadProgram(m, p)); });
 }
 
+TEST(OutOfMemory, ApplyingIsAllOrNothingWithAnItalianMessage) {
+  // As the window applies what it read: the general error report shows the message.
+  const std::vector<TRule> rules = {{"q0", "1", "averylongstatenamebeyondsso", "1", ">"}};
+  const TTapeContent tape = TapeContent({"1", "averylongsymbolnamebeyondsso", "", "x"});
+  for (long n = 0; n < 1000; ++n) {
+    TMachine m;
+    ApplyProgram(m, {{"a", "x", "b", "y", ">"}});
+    ApplyTape(m, TapeContent({"a", "b"}));
+    const TSnapshot before = Snap(m);
+    std::string message;
+    gFailAt = n;
+    try {
+      if (n % 2 == 0)
+        ApplyProgram(m, rules);
+      else
+        ApplyTape(m, tape);
+    } catch (const TOutOfMemoryError& e) {
+      message = e.what();
+    }
+    const bool reached = gFailAt == -1;
+    gFailAt = -1;
+    if (!reached) break;
+    if (message.empty()) continue;
+    EXPECT_EQ(message, n % 2 == 0 ? "Memoria insufficiente: il programma non è stato caricato."
+                                  : "Memoria insufficiente: il nastro non è stato caricato.");
+    ASSERT_EQ(Snap(m), before) << n;
+  }
+}
+
 TEST(OutOfMemory, TapeLoadIsAllOrNothing) {
   TTempDir dir;
   const std::string old = dir.Write("old.dat", "a b c\n");
