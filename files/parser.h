@@ -243,12 +243,26 @@ struct Rep {
   }
 };
 
+// One of several single tokens: matches exactly as Alt<Token<Codes>...> does, since
+// at most one of them is the current token, but asks the scanner once, not once per
+// option (a tape file is millions of these).
+template <int32_t... Codes>
+struct AnyToken {
+  template <class P>
+  static int32_t Match(P& parser, int32_t p) {
+    const int32_t token = parser.Token();
+    if (!((token == Codes) || ...)) return -1;
+    parser.LinkChild(p, parser.MatchToken(token));
+    return 1;
+  }
+};
+
 namespace detail {
 template <class Sequence>
 struct WordOrCodes;
 template <int32_t... Codes>
 struct WordOrCodes<std::integer_sequence<int32_t, Codes...>> {
-  using Type = Alt<Word, Token<Codes>...>;
+  using Type = AnyToken<kWordToken, Codes...>;
 };
 template <int32_t First, class Sequence>
 struct Shift;
