@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -154,11 +155,13 @@ int Run(int argc, char** argv) {
   }
 
   TMachine machine;
+  const std::string* loading = &options.Program;  // named when memory runs out
   try {
     if (!LoadProgram(machine, options.Program)) {
       PrintError(kProgramLoadError);
       return kFailed;
     }
+    if (options.Tape) loading = &*options.Tape;
     if (options.Tape && !LoadInput(machine, *options.Tape)) {
       PrintError(kTapeLoadError);
       return kFailed;
@@ -166,13 +169,23 @@ int Run(int argc, char** argv) {
   } catch (const TNastroError& e) {
     PrintError(e.what());
     return kFailed;
+  } catch (const std::bad_alloc&) {
+    PrintError(FileError("caricare", *loading, kOutOfMemoryReason).what());
+    return kFailed;
   }
   // As the window after both loads: the first rule's state, the head on cell 0.
   machine.ResetTape();
   machine.SetCurrentState(machine.Rules().empty() ? "" : machine.Rules().front().CurState);
 
   int64_t steps = 0;
-  const bool halted = RunMachine(machine, options.MaxSteps, steps);
+  bool halted = false;
+  try {
+    halted = RunMachine(machine, options.MaxSteps, steps);
+  } catch (const std::bad_alloc&) {
+    PrintError("Impossibile eseguire il programma \"" + options.Program +
+               "\": memoria insufficiente.");
+    return kFailed;
+  }
 
   std::cout << "stato: " << machine.CurrentState() << '\n'
             << "passi: " << steps << '\n'
@@ -183,9 +196,16 @@ int Run(int argc, char** argv) {
 
   if (options.TapeOut) {
     try {
-      SaveTape(WorkCells(machine), *options.TapeOut);
+      // Standard output is written to as it is; every other name is saved as a file.
+      if (*options.TapeOut == "/dev/stdout")
+        std::cout << TapeText(WorkCells(machine)) << std::flush;
+      else
+        SaveTape(WorkCells(machine), *options.TapeOut);
     } catch (const TNastroError& e) {
       PrintError(e.what());
+      return kFailed;
+    } catch (const std::bad_alloc&) {
+      PrintError(FileError("scrivere", *options.TapeOut, kOutOfMemoryReason).what());
       return kFailed;
     }
   }
@@ -197,6 +217,9 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "nastro-run: memoria insufficiente.\n";
+    return kFailed;
   } catch (const std::exception& e) {
     std::cerr << "nastro-run: " << e.what() << '\n';
     return kFailed;

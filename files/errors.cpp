@@ -50,14 +50,25 @@ std::string SystemReason(int err) {
 }
 
 TNastroError FileError(std::string_view action, std::string_view path, int err) {
+  return FileError(action, path, SystemReason(err));
+}
+
+TNastroError FileError(std::string_view action, std::string_view path, std::string_view reason) {
   std::string text = "Impossibile ";
   text += action;
   text += " il file \"";
   text += path;
   text += "\": ";
-  text += SystemReason(err);
+  text += reason;
   text += '.';
   return TNastroError(text);
+}
+
+std::string TooLargeReason(uint64_t limit) {
+  constexpr uint64_t kMB = uint64_t{1} << 20;
+  const std::string size =
+      limit % kMB == 0 ? std::to_string(limit / kMB) + " MB" : std::to_string(limit) + " byte";
+  return "il file supera il limite di " + size;
 }
 
 }  // namespace nastro

@@ -2,6 +2,7 @@
 // the headless runner both show when a file does not fit its grammar.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +14,13 @@ namespace nastro {
 class TNastroError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// Memory ran out while a loaded file was being applied to the machine, which was
+// put back as it was. The loaders that know the file's name say it instead.
+class TOutOfMemoryError : public TNastroError {
+ public:
+  using TNastroError::TNastroError;
 };
 
 // Message box texts, caption kErrorCaption.
@@ -28,5 +36,13 @@ std::string SystemReason(int err);
 // "Impossibile leggere il file \"<path>\": <reason>." and the like; `action` is the
 // verb ("leggere", "scrivere").
 TNastroError FileError(std::string_view action, std::string_view path, int err);
+// The same with a reason of this system's own.
+TNastroError FileError(std::string_view action, std::string_view path, std::string_view reason);
+
+// Reasons of this system's own.
+inline constexpr std::string_view kNotRegularReason = "non è un file normale";
+inline constexpr std::string_view kOutOfMemoryReason = "memoria insufficiente";
+// "il file supera il limite di 256 MB" for a limit of 256 MB.
+std::string TooLargeReason(uint64_t limit);
 
 }  // namespace nastro

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -66,6 +67,14 @@ class TParser {
   // 1 when the start rule matched, -1 when it did not; Root() tells whether the
   // whole text was read.
   int32_t Parse(std::string text);
+  // Parses as Parse does, for a start rule whose body is one repetition, but hands
+  // each repeated element to each(parser, node) as soon as it matched (node: the
+  // first node it hung under the start rule's node) and then drops its nodes, so
+  // that the store never holds more than one element. Root() tells afterwards, as
+  // after Parse, whether the whole text was read; the elements handed over before
+  // a stray character are then not part of a complete parse.
+  template <class Each>
+  int32_t ParseEach(std::string text, Each&& each);
   int32_t Root() const { return FRoot; }
   int32_t FirstChild(int32_t node) const { return Valid(node) ? FTree[node].Node.Child : -1; }
   int32_t NextSibling(int32_t node) const { return Valid(node) ? FTree[node].Node.Next : -1; }
@@ -97,6 +106,8 @@ class TParser {
 
  private:
   bool Valid(int32_t node) const { return node >= 0 && node < FCount; }
+  // False for a text too long for 32-bit positions: nothing of it is read.
+  bool Start(std::string text);
   unsigned char At(int32_t pos) const { return static_cast<unsigned char>(FText[pos - 1]); }
 
   std::string FText;
@@ -172,6 +183,10 @@ struct TRuleName {
 // body fails the node and everything below it go.
 template <int32_t Code, TRuleName Name, class Body>
 struct Rule {
+  static constexpr int32_t kCode = Code;
+  static constexpr std::string_view kName = Name.View();
+  using TBody = Body;
+
   template <class P>
   static int32_t Match(P& parser, int32_t p) {
     const int32_t mark = parser.Count();
@@ -217,6 +232,8 @@ using Group = Seq<Inner>;
 // Zero or more times; the element must consume a token whenever it matches.
 template <class Element>
 struct Rep {
+  using TElement = Element;
+
   template <class P>
   static int32_t Match(P& parser, int32_t p) {
     int32_t mark = parser.Count();
@@ -226,12 +243,26 @@ struct Rep {
   }
 };
 
+// One of several single tokens: matches exactly as Alt<Token<Codes>...> does, since
+// at most one of them is the current token, but asks the scanner once, not once per
+// option (a tape file is millions of these).
+template <int32_t... Codes>
+struct AnyToken {
+  template <class P>
+  static int32_t Match(P& parser, int32_t p) {
+    const int32_t token = parser.Token();
+    if (!((token == Codes) || ...)) return -1;
+    parser.LinkChild(p, parser.MatchToken(token));
+    return 1;
+  }
+};
+
 namespace detail {
 template <class Sequence>
 struct WordOrCodes;
 template <int32_t... Codes>
 struct WordOrCodes<std::integer_sequence<int32_t, Codes...>> {
-  using Type = Alt<Word, Token<Codes>...>;
+  using Type = AnyToken<kWordToken, Codes...>;
 };
 template <int32_t First, class Sequence>
 struct Shift;
@@ -249,20 +280,48 @@ using WordOrSigns = typename detail::WordOrCodes<typename detail::Shift<
 // ---- Parser operations.
 
 template <class G>
-int32_t TParser<G>::Parse(std::string text) {
+bool TParser<G>::Start(std::string text) {
   FText = std::move(text);
   FTokenText = {};
   FPos = 1;
-  FLength = static_cast<int32_t>(FText.size());
   FToken = kEndToken;
   FTree = {};
   FCapacity = 0;
   FCount = 0;
   FRoot = -1;
+  if (FText.size() >= static_cast<size_t>(INT32_MAX)) {
+    FLength = 0;
+    return false;
+  }
+  FLength = static_cast<int32_t>(FText.size());
   NextToken();
+  return true;
+}
+
+template <class G>
+int32_t TParser<G>::Parse(std::string text) {
+  if (!Start(std::move(text))) return -1;
   const int32_t result = G::Start::Match(*this, -1);
   if (result == 1 && FPos > FLength) FRoot = 0;
   return result;
+}
+
+template <class G>
+template <class Each>
+int32_t TParser<G>::ParseEach(std::string text, Each&& each) {
+  using TStart = typename G::Start;
+  using TElement = typename TStart::TBody::TElement;
+  if (!Start(std::move(text))) return -1;
+  // As Rule<Rep<Element>> matches: the repetition always succeeds, so every element
+  // it accepted stays in the tree, and may be handed over at once.
+  const int32_t root = NewSymbol(TStart::kCode, TStart::kName);
+  while (TElement::Match(*this, root) == 1) {
+    each(*this, FirstChild(root));
+    CutSymbols(root + 1);
+  }
+  CutSymbols(root + 1);
+  if (FPos > FLength) FRoot = 0;
+  return 1;
 }
 
 template <class G>

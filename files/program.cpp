@@ -1,5 +1,10 @@
 #include "files/program.h"
 
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <unordered_set>
+
 #include "core/text.h"
 #include "files/Grammarsyntax.h"
 #include "files/errors.h"
@@ -8,11 +13,6 @@
 namespace nastro {
 
 namespace {
-
-// "_" in a file is the blank.
-void BlankFromFile(std::string& symbol) {
-  if (symbol == "_") symbol.clear();
-}
 
 void CheckState(const std::string& state) {
   if (IsWord(state)) return;
@@ -35,29 +35,44 @@ void CheckMove(const std::string& move) {
                      "Usa \">\", \"<\" oppure \"-\" per i movimenti.");
 }
 
+// "_" in a file is the blank.
+std::string FieldText(std::string_view text) {
+  return text == "_" ? std::string() : std::string(text);
+}
+
 // `lines` as the file reader hands them over: every line ended by LF, so that only
 // white space can follow the last complete rule.
 std::optional<std::vector<TRule>> ParseLines(std::string lines) {
-  TGrammarsyntax parser;
-  parser.Parse(std::move(lines));
-  if (parser.Root() != 0) return std::nullopt;
   std::vector<TRule> rules;
-  rules.reserve(static_cast<size_t>(parser.Count() / 12));
-  for (int32_t regola = parser.FirstChild(parser.Root()); regola >= 0;
-       regola = parser.NextSibling(regola)) {
-    // Eleven tokens: "(", state, ",", symbol, ",", state, ",", symbol, ",", move, ")".
-    std::string field[11];
-    int k = 0;
-    for (int32_t node = parser.FirstChild(regola); node >= 0 && k < 11;
-         node = parser.NextSibling(node))
-      field[k++] = parser.SymbolText(node);
-    TRule& rule =
-        rules.emplace_back(TRule{std::move(field[1]), std::move(field[3]), std::move(field[5]),
-                                 std::move(field[7]), std::move(field[9])});
-    BlankFromFile(rule.ReadSym);
-    BlankFromFile(rule.WriteSym);
+  // Every rule holds one "(" and one ")" in at least 11 bytes: room for all of them
+  // at once, instead of a doubling that would hold the rules twice for a moment. A
+  // text of parentheses only asks for more than it will use: then the rules grow as
+  // they come.
+  const size_t most = std::min({static_cast<size_t>(std::count(lines.begin(), lines.end(), '(')),
+                                static_cast<size_t>(std::count(lines.begin(), lines.end(), ')')),
+                                lines.size() / 11});
+  try {
+    rules.reserve(most);
+  } catch (const std::bad_alloc&) {
   }
+  TGrammarsyntax parser;
+  parser.ParseEach(std::move(lines), [&](const TGrammarsyntax& p, int32_t regola) {
+    // Eleven tokens: "(", state, ",", symbol, ",", state, ",", symbol, ",", move, ")".
+    std::string_view field[11];
+    int k = 0;
+    for (int32_t node = p.FirstChild(regola); node >= 0 && k < 11; node = p.NextSibling(node))
+      field[k++] = p.Node(node).Text;
+    rules.push_back(TRule{std::string(field[1]), FieldText(field[3]), std::string(field[5]),
+                          FieldText(field[7]), std::string(field[9])});
+  });
+  if (parser.Root() != 0) return std::nullopt;
   return rules;
+}
+
+// Names once each, as views into the rules.
+void AddDistinct(std::unordered_set<std::string_view>& seen, std::vector<std::string_view>& names,
+                 std::string_view name) {
+  if (seen.insert(name).second) names.push_back(name);
 }
 
 }  // namespace
@@ -67,34 +82,70 @@ std::optional<std::vector<TRule>> ParseProgramText(std::string_view text) {
 }
 
 std::optional<std::vector<TRule>> ReadProgramFile(const std::string& path) {
-  return ParseLines(ReadTextFile(path, TByteOrderMarks::Utf8));
+  std::string text = ReadTextFile(path, TByteOrderMarks::Utf8OrUtf16);
+  try {
+    return ParseLines(std::move(text));
+  } catch (const std::bad_alloc&) {
+    throw FileError("leggere", path, kOutOfMemoryReason);
+  } catch (const std::length_error&) {
+    throw FileError("leggere", path, kOutOfMemoryReason);
+  }
+}
+
+void ApplyProgram(TMachine& machine, std::vector<TRule>&& rules) try {
+  // Everything that allocates is done before the machine changes, but for the two
+  // lists, which are put back from copies if memory runs out while they are merged.
+  std::vector<std::string_view> states, symbols;
+  {
+    std::unordered_set<std::string_view> seenStates, seenSymbols;
+    for (const TRule& rule : rules) {
+      AddDistinct(seenStates, states, rule.CurState);
+      AddDistinct(seenStates, states, rule.NextState);
+      AddDistinct(seenSymbols, symbols, rule.ReadSym);
+      AddDistinct(seenSymbols, symbols, rule.WriteSym);
+    }
+  }
+  std::string initial = rules.empty() ? machine.FInitialState : rules.front().CurState;
+  const std::vector<std::string> oldStates = machine.States(), oldSymbols = machine.Symbols();
+  try {
+    machine.ClearSymbols();
+    machine.ClearStates();
+    // The lists end sorted whatever the order of the additions, so they are merged at once.
+    machine.AddStates(states);
+    machine.AddSymbols(symbols);
+  } catch (const std::bad_alloc&) {
+    machine.ClearSymbols();
+    machine.ClearStates();
+    machine.AddStates({oldStates.begin(), oldStates.end()});
+    machine.AddSymbols({oldSymbols.begin(), oldSymbols.end()});
+    throw TOutOfMemoryError("Memoria insufficiente: il programma non è stato caricato.");
+  }
+  machine.SetCurrentState("");
+  machine.SetRules(std::move(rules));
+  machine.FInitialState = std::move(initial);
+} catch (const std::bad_alloc&) {
+  // Before the machine changed.
+  throw TOutOfMemoryError("Memoria insufficiente: il programma non è stato caricato.");
 }
 
 void ApplyProgram(TMachine& machine, const std::vector<TRule>& rules) {
-  machine.ClearSymbols();
-  machine.ClearStates();
-  machine.SetRules({});
-  machine.SetCurrentState("");
-  // The lists end sorted whatever the order of the additions, so they are merged at once.
-  std::vector<std::string_view> states, symbols;
-  states.reserve(2 * rules.size());
-  symbols.reserve(2 * rules.size());
-  for (const TRule& rule : rules) {
-    states.push_back(rule.CurState);
-    states.push_back(rule.NextState);
-    symbols.push_back(rule.ReadSym);
-    symbols.push_back(rule.WriteSym);
+  std::vector<TRule> copy;
+  try {
+    copy = rules;
+  } catch (const std::bad_alloc&) {
+    throw TOutOfMemoryError("Memoria insufficiente: il programma non è stato caricato.");
   }
-  machine.AddStates(states);
-  machine.AddSymbols(symbols);
-  machine.SetRules(rules);
-  if (!rules.empty()) machine.FInitialState = rules.front().CurState;
+  ApplyProgram(machine, std::move(copy));
 }
 
 bool LoadProgram(TMachine& machine, const std::string& path) {
-  const std::optional<std::vector<TRule>> rules = ReadProgramFile(path);
+  std::optional<std::vector<TRule>> rules = ReadProgramFile(path);
   if (!rules) return false;
-  ApplyProgram(machine, *rules);
+  try {
+    ApplyProgram(machine, std::move(*rules));
+  } catch (const TOutOfMemoryError&) {
+    throw FileError("caricare", path, kOutOfMemoryReason);
+  }
   return true;
 }
 

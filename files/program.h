@@ -16,17 +16,23 @@ namespace nastro {
 // would be: split into lines, each ended by a line feed.
 std::optional<std::vector<TRule>> ParseProgramText(std::string_view text);
 
-// Reads and parses a file. Throws TNastroError when the file cannot be read.
+// Reads (dropping a UTF-8 or UTF-16 byte-order mark) and parses a file, building
+// the rules as they are read: memory in proportion to the text and the rules.
+// Throws TNastroError when the file cannot be read or there is not memory enough.
 std::optional<std::vector<TRule>> ReadProgramFile(const std::string& path);
 
 // Replaces the program and the known lists with these rules: both lists cleared,
 // no current state, then each rule's states and symbols added in file order; the
 // first rule's current state becomes the initial state (kept when there is none).
+// All or nothing: when memory runs out the machine keeps its program and lists and
+// TOutOfMemoryError is thrown.
 void ApplyProgram(TMachine& machine, const std::vector<TRule>& rules);
+// The same, taking the rules over instead of copying them.
+void ApplyProgram(TMachine& machine, std::vector<TRule>&& rules);
 
 // Reads, parses, and only then applies. False, with the machine untouched, when
 // the file does not fit the grammar (show kProgramLoadError). Throws TNastroError
-// when the file cannot be read, the machine untouched as well.
+// when the file cannot be read or memory runs out, the machine untouched as well.
 bool LoadProgram(TMachine& machine, const std::string& path);
 
 // The file text of these rules, each line ended by a line feed. Throws

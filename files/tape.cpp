@@ -1,57 +1,131 @@
 #include "files/tape.h"
 
+#include <algorithm>
+#include <new>
+#include <unordered_set>
+
 #include "files/Grammarinput.h"
+#include "files/errors.h"
 #include "files/textfile.h"
 
 namespace nastro {
 
 namespace {
 
-// `lines` as the file reader hands them over: every line ended by LF, so that only
-// white space can follow the last symbol.
-std::optional<std::vector<std::string>> ParseLines(std::string lines) {
-  TGrammarinput parser;
-  parser.Parse(std::move(lines));
-  if (parser.Root() != 0) return std::nullopt;
-  std::vector<std::string> symbols;
-  symbols.reserve(static_cast<size_t>(parser.Count() - 1));
-  for (int32_t node = parser.FirstChild(parser.Root()); node >= 0;
-       node = parser.NextSibling(node)) {
-    std::string symbol = parser.SymbolText(node);
-    if (symbol == "_") symbol.clear();
-    symbols.push_back(std::move(symbol));
+// The symbols of a text as they are read, keeping only the cells they leave and
+// the distinct names: views into the parsed text, which outlives the collector.
+class TCollector {
+ public:
+  void Add(std::string_view symbol) {
+    if (symbol == "_") symbol = {};
+    if (FCells.size() < static_cast<size_t>(TapeLength))
+      FCells.push_back(symbol);
+    else
+      FCells[static_cast<size_t>(FCount % TapeLength)] = symbol;
+    ++FCount;
+    if (!symbol.empty()) FSeen.insert(symbol);
   }
-  return symbols;
+
+  TTapeContent Content() const {
+    TTapeContent content;
+    content.Cells.assign(FCells.begin(), FCells.end());
+    content.Symbols.assign(FSeen.begin(), FSeen.end());
+    std::sort(content.Symbols.begin(), content.Symbols.end());
+    return content;
+  }
+
+ private:
+  std::vector<std::string_view> FCells;
+  int64_t FCount = 0;
+  std::unordered_set<std::string_view> FSeen;
+};
+
+// `lines` as the file reader hands them over: every line ended by LF, so that only
+// white space can follow the last symbol. `each` gets every symbol in file order.
+template <class Each>
+bool ParseLines(TGrammarinput& parser, std::string lines, Each&& each) {
+  parser.ParseEach(std::move(lines), [&](const TGrammarinput& p, int32_t node) {
+    each(std::string_view(p.Node(node).Text));
+  });
+  return parser.Root() == 0;
 }
 
-}  // namespace
-
-std::optional<std::vector<std::string>> ParseTapeText(std::string_view text) {
-  return ParseLines(SplitLines(text));
-}
-
-std::optional<std::vector<std::string>> ReadTapeFile(const std::string& path) {
-  return ParseLines(ReadTextFile(path, TByteOrderMarks::Utf8OrUtf16));
-}
-
-void ApplyTape(TMachine& machine, const std::vector<std::string>& symbols) {
+void Fill(TMachine& machine, const std::vector<std::string>& cells,
+          const std::vector<std::string>& symbols) {
   machine.ClearInputTape();
   machine.ClearWorkTape();
   machine.ClearSymbols();
   machine.AddSymbols({symbols.begin(), symbols.end()});
-  int32_t index = 0;
-  for (const std::string& symbol : symbols) {
-    machine.SetInputCell(index, symbol);
-    machine.SetWorkCell(index, symbol);
-    index = TapeRight(index);
+  for (size_t i = 0; i < cells.size() && i < static_cast<size_t>(TapeLength); ++i) {
+    if (cells[i].empty()) continue;
+    machine.SetInputCell(static_cast<int32_t>(i), cells[i]);
+    machine.SetWorkCell(static_cast<int32_t>(i), cells[i]);
   }
-  machine.SetHeadPos(0);
+}
+
+}  // namespace
+
+TTapeContent TapeContent(const std::vector<std::string>& symbols) {
+  TCollector collector;
+  for (const std::string& s : symbols) collector.Add(s);
+  return collector.Content();
+}
+
+std::optional<std::vector<std::string>> ParseTapeText(std::string_view text) {
+  TGrammarinput parser;
+  std::vector<std::string> symbols;
+  if (!ParseLines(parser, SplitLines(text),
+                  [&](std::string_view s) { symbols.emplace_back(s == "_" ? "" : s); }))
+    return std::nullopt;
+  return symbols;
+}
+
+std::optional<TTapeContent> ReadTapeFile(const std::string& path) {
+  std::string text = ReadTextFile(path, TByteOrderMarks::Utf8OrUtf16);
+  try {
+    TGrammarinput parser;
+    TCollector collector;
+    if (!ParseLines(parser, std::move(text), [&](std::string_view s) { collector.Add(s); }))
+      return std::nullopt;
+    return collector.Content();
+  } catch (const std::bad_alloc&) {
+    throw FileError("leggere", path, kOutOfMemoryReason);
+  }
+}
+
+void ApplyTape(TMachine& machine, const TTapeContent& content) try {
+  // What the machine holds now, taken before anything changes, to put back if memory
+  // runs out halfway: the non-blank cells only, few on most tapes.
+  std::vector<std::pair<int32_t, std::string>> input, work;
+  for (int32_t i = 0; i < TapeLength; ++i) {
+    if (!machine.InputCell(i).empty()) input.emplace_back(i, machine.InputCell(i));
+    if (!machine.WorkCell(i).empty()) work.emplace_back(i, machine.WorkCell(i));
+  }
+  const std::vector<std::string> symbols = machine.Symbols();
+  const int32_t head = machine.HeadPos();
+  try {
+    Fill(machine, content.Cells, content.Symbols);
+    machine.SetHeadPos(0);
+  } catch (const std::bad_alloc&) {
+    Fill(machine, {}, symbols);
+    for (const auto& [i, s] : input) machine.SetInputCell(i, s);
+    for (const auto& [i, s] : work) machine.SetWorkCell(i, s);
+    machine.SetHeadPos(head);
+    throw TOutOfMemoryError("Memoria insufficiente: il nastro non è stato caricato.");
+  }
+} catch (const std::bad_alloc&) {
+  // Before the machine changed.
+  throw TOutOfMemoryError("Memoria insufficiente: il nastro non è stato caricato.");
 }
 
 bool LoadInput(TMachine& machine, const std::string& path) {
-  const std::optional<std::vector<std::string>> symbols = ReadTapeFile(path);
-  if (!symbols) return false;
-  ApplyTape(machine, *symbols);
+  const std::optional<TTapeContent> content = ReadTapeFile(path);
+  if (!content) return false;
+  try {
+    ApplyTape(machine, *content);
+  } catch (const TOutOfMemoryError&) {
+    throw FileError("caricare", path, kOutOfMemoryReason);
+  }
   return true;
 }
 

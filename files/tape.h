@@ -17,17 +17,34 @@ namespace nastro {
 // be: split into lines, each ended by a line feed.
 std::optional<std::vector<std::string>> ParseTapeText(std::string_view text);
 
-// Reads (dropping a UTF-8 or UTF-16 byte-order mark) and parses a file. Throws
-// TNastroError when the file cannot be read.
-std::optional<std::vector<std::string>> ReadTapeFile(const std::string& path);
+// What a tape file leaves on a machine: the cells from index 0 on (at most
+// TapeLength; the symbols of a longer file overwrite the first cells as they wrap,
+// so only the last TapeLength are kept) and every distinct symbol of the file, an
+// overwritten one included, since each was added to the known symbols in turn.
+struct TTapeContent {
+  std::vector<std::string> Cells;    // "" for a blank
+  std::vector<std::string> Symbols;  // sorted, duplicate-free, "" left out
+  bool operator==(const TTapeContent&) const = default;
+};
 
-// Both tapes blanked, the known symbols cleared, then every symbol added and
-// stored at indices 0, 1, ... of both tapes (wrapping after the last cell); head 0.
-void ApplyTape(TMachine& machine, const std::vector<std::string>& symbols);
+// The content of symbols read in this order.
+TTapeContent TapeContent(const std::vector<std::string>& symbols);
+
+// Reads (dropping a UTF-8 or UTF-16 byte-order mark) and parses a file, keeping
+// only what the tape keeps: memory in proportion to the file's text and the
+// distinct symbols, not to the number of symbols. Nothing when the file holds a
+// stray character. Throws TNastroError when the file cannot be read or there is
+// not memory enough to read it.
+std::optional<TTapeContent> ReadTapeFile(const std::string& path);
+
+// Both tapes blanked, the known symbols cleared, then every symbol added and the
+// cells stored at indices 0, 1, ... of both tapes; head 0. All or nothing: when
+// memory runs out the machine is put back as it was and TOutOfMemoryError is thrown.
+void ApplyTape(TMachine& machine, const TTapeContent& content);
 
 // Reads, parses, and only then applies. False, with the machine untouched, when
 // the file holds a stray character (show kTapeLoadError). Throws TNastroError when
-// the file cannot be read, the machine untouched as well.
+// the file cannot be read or memory runs out, the machine untouched as well.
 bool LoadInput(TMachine& machine, const std::string& path);
 
 // Cell accessors for the writers below.

@@ -1,14 +1,19 @@
 #include "files/textfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
 
 #include "files/errors.h"
 
@@ -16,30 +21,39 @@ namespace nastro {
 
 namespace {
 
-// Parsers address bytes with 32-bit positions.
-constexpr size_t kMaxFileSize = INT32_MAX - 16;
+// Parsers address bytes with 32-bit positions: no text may grow beyond this,
+// whatever limit is set.
+constexpr uint64_t kMaxTextSize = INT32_MAX - 16;
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+uint64_t gFileSizeLimit = kDefaultFileSizeLimit;
+
+// Bytes of UTF-8 for the code point, or for U+FFFD in place of a lone half.
+void AppendUtf8(char*& out, uint32_t cp) {
   if (cp < 0x80) {
-    out += char(cp);
+    *out++ = char(cp);
   } else if (cp < 0x800) {
-    out += char(0xC0 | cp >> 6);
-    out += char(0x80 | (cp & 0x3F));
+    *out++ = char(0xC0 | cp >> 6);
+    *out++ = char(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += char(0xE0 | cp >> 12);
-    out += char(0x80 | (cp >> 6 & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
+    *out++ = char(0xE0 | cp >> 12);
+    *out++ = char(0x80 | (cp >> 6 & 0x3F));
+    *out++ = char(0x80 | (cp & 0x3F));
   } else {
-    out += char(0xF0 | cp >> 18);
-    out += char(0x80 | (cp >> 12 & 0x3F));
-    out += char(0x80 | (cp >> 6 & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
+    *out++ = char(0xF0 | cp >> 18);
+    *out++ = char(0x80 | (cp >> 12 & 0x3F));
+    *out++ = char(0x80 | (cp >> 6 & 0x3F));
+    *out++ = char(0x80 | (cp & 0x3F));
   }
 }
 
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  out.reserve(bytes.size() / 2);
+uint32_t Utf8Length(uint32_t cp) {
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+// Walks the UTF-16 units of `bytes`, handing every code point to `put` (a lone
+// surrogate half and an odd last byte become U+FFFD).
+template <class Put>
+void EachCodePoint(std::string_view bytes, bool bigEndian, Put&& put) {
   const size_t units = bytes.size() / 2;
   auto unit = [&](size_t i) -> uint32_t {
     const auto a = static_cast<unsigned char>(bytes[2 * i]);
@@ -52,15 +66,64 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
       const uint32_t low = unit(i + 1);
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        put(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
         ++i;
         continue;
       }
     }
-    AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
+    put(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
   }
-  if (bytes.size() % 2 != 0) AppendUtf8(out, kReplacement);
+  if (bytes.size() % 2 != 0) put(kReplacement);
+}
+
+// The UTF-8 length is counted first, in 64 bits, so that the text is allocated
+// once and a conversion that would pass `limit` is refused before it is made.
+// Nothing when it would.
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool bigEndian, uint64_t limit) {
+  uint64_t length = 0;
+  EachCodePoint(bytes, bigEndian, [&](uint32_t cp) { length += Utf8Length(cp); });
+  if (length > limit) return std::nullopt;
+  std::string out(static_cast<size_t>(length), '\0');
+  char* at = out.data();
+  EachCodePoint(bytes, bigEndian, [&](uint32_t cp) { AppendUtf8(at, cp); });
   return out;
+}
+
+// Line ends made LF in place; the text never grows but for the last LF, for
+// which the reader leaves room.
+void SplitLinesInPlace(std::string& text) {
+  size_t w = 0;
+  const size_t n = text.size();
+  for (size_t r = 0; r < n; ++r) {
+    const char c = text[r];
+    if (c == '\r') {
+      text[w++] = '\n';
+      if (r + 1 < n && text[r + 1] == '\n') ++r;
+    } else {
+      text[w++] = c;
+    }
+  }
+  text.resize(w);
+  if (w > 0 && text[w - 1] != '\n') text += '\n';
+}
+
+// Drops a recognised mark in place, converting UTF-16 into a new text; a text
+// that would outgrow `limit` gives nothing.
+bool DecodeInPlace(std::string& text, TByteOrderMarks marks, uint64_t limit) {
+  const std::string_view raw = text;
+  if (raw.starts_with("\xEF\xBB\xBF")) {
+    text.erase(0, 3);
+    return true;
+  }
+  if (marks == TByteOrderMarks::Utf8OrUtf16 &&
+      (raw.starts_with("\xFF\xFE") || raw.starts_with("\xFE\xFF"))) {
+    std::optional<std::string> decoded = Utf16ToUtf8(raw.substr(2), raw[0] == '\xFE', limit);
+    if (!decoded) return false;
+    text = std::move(*decoded);
+    // The room for the last line feed, so that splitting does not copy the text again.
+    text.reserve(text.size() + 1);
+  }
+  return true;
 }
 
 struct TFd {
@@ -70,29 +133,40 @@ struct TFd {
   }
 };
 
-std::string ReadAll(const std::string& path) {
-  TFd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.Fd < 0) throw FileError("leggere", path, errno);
+std::string ReadAll(const std::string& path, uint64_t limit) {
+  // Looked at before opening, and again through the open file: opening a named pipe
+  // would wait for a writer, and a device never ends.
   struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) throw FileError("leggere", path, EISDIR);
+    throw FileError("leggere", path, kNotRegularReason);
+  }
+  TFd file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (file.Fd < 0) throw FileError("leggere", path, errno);
   if (::fstat(file.Fd, &st) != 0) throw FileError("leggere", path, errno);
   if (S_ISDIR(st.st_mode)) throw FileError("leggere", path, EISDIR);
-  std::string bytes;
-  if (S_ISREG(st.st_mode)) {
-    if (static_cast<uint64_t>(st.st_size) > kMaxFileSize) throw FileError("leggere", path, EFBIG);
-    bytes.reserve(static_cast<size_t>(st.st_size));
-  }
-  char buffer[1 << 16];
+  if (!S_ISREG(st.st_mode)) throw FileError("leggere", path, kNotRegularReason);
+  if (static_cast<uint64_t>(st.st_size) > limit)
+    throw FileError("leggere", path, TooLargeReason(limit));
+  // One more byte than the file holds: room for the line feed the splitting adds,
+  // and a sign that the file grew while it was read.
+  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t size = 0;
   for (;;) {
-    const ssize_t n = ::read(file.Fd, buffer, sizeof buffer);
+    if (size == bytes.size()) {
+      if (size > limit) throw FileError("leggere", path, TooLargeReason(limit));
+      bytes.resize(std::min<uint64_t>(2 * size, limit + 2));
+    }
+    const ssize_t n = ::read(file.Fd, bytes.data() + size, bytes.size() - size);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       throw FileError("leggere", path, errno);
     }
-    if (bytes.size() + static_cast<size_t>(n) > kMaxFileSize)
-      throw FileError("leggere", path, EFBIG);
-    bytes.append(buffer, static_cast<size_t>(n));
+    size += static_cast<size_t>(n);
   }
+  if (size > limit) throw FileError("leggere", path, TooLargeReason(limit));
+  bytes.resize(size);
   return bytes;
 }
 
@@ -108,70 +182,122 @@ bool WriteFully(int fd, std::string_view data) {
   return true;
 }
 
-// A link named as the target is kept: the file it leads to is replaced.
-std::string ResolveTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    if (real) return real.get();
-  }
-  return path;
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == path.npos ? std::string() : path.substr(0, slash + 1);
 }
 
-mode_t NewFileMode(const std::string& target) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+// The path a save replaces: links followed, a dangling one included (the file is
+// created where it points), so that the link itself stays.
+std::string ResolveTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+    if (n < 0 || static_cast<size_t>(n) >= link.size()) return target;
+    link.resize(static_cast<size_t>(n));
+    target = link.starts_with('/') ? link : FolderOf(target) + link;
+  }
+  throw FileError("scrivere", path, ELOOP);
+}
+
+// Whether this user may write the existing file: asked of the system, and for the
+// superuser, whom the system lets write anything, read from the permission bits, so
+// that a file marked read-only for everyone stays so.
+int WriteRefusal(const std::string& target, const struct stat& st) {
+  if (::geteuid() == 0) return (st.st_mode & 0222) == 0 ? EACCES : 0;
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return errno;
+  return 0;
+}
+
+mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }
 
+// The temporary file of a save of `name` is ".<name>.nastro-XXXXXX" in its folder.
+constexpr std::string_view kTempMark = ".nastro-";
+
+std::string TempPrefix(const std::string& name) {
+  // Short enough to stay within the name limit of the folder.
+  return "." + name.substr(0, 200) + std::string(kTempMark);
+}
+
+// Removes what saves of the same target that were killed midway left behind: this
+// user's regular files named like the temporary file of such a save.
+void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
+  struct TCloseDir {
+    void operator()(DIR* d) const { ::closedir(d); }
+  };
+  std::unique_ptr<DIR, TCloseDir> dir(::opendir(folder.empty() ? "." : folder.c_str()));
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    const std::string path = folder + std::string(name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      ::unlink(path.c_str());
+  }
+}
+
 }  // namespace
+
+uint64_t FileSizeLimit() {
+  return gFileSizeLimit;
+}
+
+void SetFileSizeLimit(uint64_t bytes) {
+  gFileSizeLimit = bytes;
+}
 
 std::string SplitLines(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 1);
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t end = text.find_first_of("\r\n", i);
-    if (end == text.npos) {
-      out.append(text.substr(i));
-      out += '\n';
-      break;
-    }
-    out.append(text.substr(i, end - i));
-    out += '\n';
-    i = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-  }
+  out.assign(text);
+  SplitLinesInPlace(out);
   return out;
 }
 
 std::string DecodeText(std::string_view raw, TByteOrderMarks marks) {
-  if (raw.starts_with("\xEF\xBB\xBF")) return std::string(raw.substr(3));
-  if (marks == TByteOrderMarks::Utf8OrUtf16) {
-    if (raw.starts_with("\xFF\xFE")) return Utf16ToUtf8(raw.substr(2), false);
-    if (raw.starts_with("\xFE\xFF")) return Utf16ToUtf8(raw.substr(2), true);
-  }
-  return std::string(raw);
+  std::string text(raw);
+  if (!DecodeInPlace(text, marks, kMaxTextSize))
+    throw std::length_error("text too long");  // beyond any file that can be read
+  return text;
 }
 
 std::string ReadTextFile(const std::string& path, TByteOrderMarks marks) {
-  return SplitLines(DecodeText(ReadAll(path), marks));
+  try {
+    const uint64_t limit = std::min(FileSizeLimit(), kMaxTextSize);
+    std::string text = ReadAll(path, limit);
+    // UTF-16 grows by up to a half in UTF-8: the limit holds for the converted text too.
+    if (!DecodeInPlace(text, marks, limit)) throw FileError("leggere", path, TooLargeReason(limit));
+    SplitLinesInPlace(text);
+    return text;
+  } catch (const std::bad_alloc&) {
+    throw FileError("leggere", path, kOutOfMemoryReason);
+  } catch (const std::length_error&) {
+    throw FileError("leggere", path, kOutOfMemoryReason);
+  }
 }
 
 void WriteTextFile(const std::string& path, std::string_view text) {
   const std::string body = SplitLines(text);
   const std::string target = ResolveTarget(path);
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    throw FileError("scrivere", path, EISDIR);
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) throw FileError("scrivere", path, EISDIR);
+    if (!S_ISREG(st.st_mode)) throw FileError("scrivere", path, kNotRegularReason);
+    if (const int err = WriteRefusal(target, st)) throw FileError("scrivere", path, err);
+  }
 
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == target.npos ? "." : target.substr(0, slash + 1);
-  const std::string name = slash == target.npos ? target : target.substr(slash + 1);
-  // Hidden, and short enough to stay within the name limit of the folder.
-  std::string temp =
-      (slash == target.npos ? std::string() : folder) + "." + name.substr(0, 200) + ".XXXXXX";
+  const std::string folder = FolderOf(target);
+  const std::string prefix = TempPrefix(target.substr(folder.size()));
+  std::string temp = folder + prefix + "XXXXXX";
   TFd file{::mkstemp(temp.data())};
   if (file.Fd < 0) throw FileError("scrivere", path, errno);
 
@@ -181,8 +307,11 @@ void WriteTextFile(const std::string& path, std::string_view text) {
     ::unlink(temp.c_str());
     return FileError("scrivere", path, err);
   };
-  if (::fchmod(file.Fd, NewFileMode(target)) != 0 || !WriteFully(file.Fd, body) ||
-      ::fsync(file.Fd) != 0)
+  // The owner first: changing it may clear the set-id bits of the mode.
+  if (exists && ::fchown(file.Fd, st.st_uid, st.st_gid) != 0)
+    (void)::fchown(file.Fd, static_cast<uid_t>(-1), st.st_gid);  // at least the group, if allowed
+  if (::fchmod(file.Fd, exists ? st.st_mode & 07777 : NewFileMode()) != 0 ||
+      !WriteFully(file.Fd, body) || ::fsync(file.Fd) != 0)
     throw fail(errno);
   const int fd = file.Fd;
   file.Fd = -1;
@@ -196,8 +325,9 @@ void WriteTextFile(const std::string& path, std::string_view text) {
     ::unlink(temp.c_str());
     throw FileError("scrivere", path, err);
   }
+  RemoveLeftovers(folder, prefix);
   // Makes the new name itself durable; a failure here leaves a complete file anyway.
-  TFd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  TFd dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.Fd >= 0) ::fsync(dir.Fd);
 }
 

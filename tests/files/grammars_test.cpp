@@ -2,6 +2,8 @@
 // refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "files/Grammarinput.h"
 #include "files/Grammarsyntax.h"
 #include "files/program.h"
@@ -92,6 +94,44 @@ TEST(ProgramGrammar, ReadsTheFiveFields) {
   EXPECT_EQ(*rules, expected);
   // Both rules on one line with spaces around every token give the same rules.
   EXPECT_EQ(ParseProgramText(" ( q0 , 1 , q0 , 1 , > ) ( q0 , _ , q1 , _ , < ) "), expected);
+}
+
+// ParseEach hands over, one at a time, exactly the top-level subtrees Parse builds.
+template <class P>
+std::string Subtree(const P& parser, int32_t node) {
+  std::string out = std::to_string(parser.Node(node).Code) + ":" + parser.SymbolText(node);
+  for (int32_t c = parser.FirstChild(node); c >= 0; c = parser.NextSibling(c))
+    out += " " + Subtree(parser, c);
+  return out;
+}
+
+template <class P>
+void ParseEachMatchesParse(const std::string& text) {
+  P whole;
+  whole.Parse(text);
+  std::vector<std::string> expected;
+  for (int32_t n = whole.FirstChild(0); n >= 0; n = whole.NextSibling(n))
+    expected.push_back(Subtree(whole, n));
+  P each;
+  std::vector<std::string> handed;
+  int32_t most = 0;
+  EXPECT_EQ(each.ParseEach(text,
+                           [&](const P& p, int32_t node) {
+                             handed.push_back(Subtree(p, node));
+                             most = std::max(most, p.Count());
+                           }),
+            1);
+  EXPECT_EQ(each.Root(), whole.Root()) << text;
+  if (whole.Root() == 0) EXPECT_EQ(handed, expected) << text;
+  EXPECT_LE(most, 13) << text;  // one element at a time
+}
+
+TEST(ParseEach, HandsOverWhatParseBuilds) {
+  for (const std::string text : {"", "(q0,1,q0,1,>)\n(q0,_,q1,_,<)\n", "(a,>,b,<,-)(c,_,d,_,>)\n",
+                                 "(q,1,q,1,>)(q,1,q,1,>\n", "(q,1,q,1,>)x\n"})
+    ParseEachMatchesParse<TGrammarsyntax>(text);
+  for (const std::string text : {"", "1 1 0\n_ 1 x-y\n", "ab(c\n", "a b ~\n"})
+    ParseEachMatchesParse<TGrammarinput>(text);
 }
 
 TEST(TapeGrammar, TreeHasOneNodePerSymbol) {

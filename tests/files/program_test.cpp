@@ -59,11 +59,22 @@ TEST(LoadProgram, FailedLoadChangesNothing) {
   EXPECT_EQ(Snap(m), before);
 }
 
+// The example in UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& text, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : text) {
+    out += bigEndian ? '\0' : c;
+    out += bigEndian ? c : '\0';
+  }
+  return out;
+}
+
 TEST(LoadProgram, ByteOrderMarkAndLineEnds) {
   TTempDir dir;
   for (const std::string& text :
        {"\xEF\xBB\xBF" + kExample, std::string("(q0,1,q0,1,>)\r\n(q0,_,q1,_,<)"),
-        std::string("(q0,1,q0,1,>)\r(q0,_,\nq1,_,<)\r")}) {
+        std::string("(q0,1,q0,1,>)\r(q0,_,\nq1,_,<)\r"), Utf16(kExample, false),
+        Utf16(kExample, true), Utf16("(q0,1,q0,1,>)\r\n(q0,_,q1,_,<)", false)}) {
     TMachine m;
     ASSERT_TRUE(LoadProgram(m, dir.Write("p.mdt", text))) << text;
     EXPECT_EQ(m.Rules(), kExampleRules) << text;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "files/errors.h"
+#include "files/textfile.h"
 #include "tests/files/temp_dir.h"
 
 namespace nastro {
@@ -61,6 +62,52 @@ TEST(LoadInput, MoreSymbolsThanCellsWrapAround) {
   EXPECT_EQ(m.InputCell(99998), "y");
   EXPECT_EQ(m.WorkCell(0), "z");
   EXPECT_EQ(m.InputCell(1), "a");
+}
+
+TEST(LoadInput, OverwrittenSymbolsStayKnown) {
+  // Every symbol was added to the known list in turn, those the wrap overwrote too.
+  TTempDir dir;
+  std::string text = "first _ ";
+  for (int i = 2; i < TapeLength; ++i) text += "a ";
+  text += "b c";
+  TMachine m;
+  ASSERT_TRUE(LoadInput(m, dir.Write("t.dat", text)));
+  EXPECT_EQ(m.InputCell(0), "b");  // over "first"
+  EXPECT_EQ(m.InputCell(1), "c");
+  EXPECT_EQ(m.InputCell(99998), "a");
+  EXPECT_EQ(m.Symbols(), (std::vector<std::string>{"", "a", "b", "c", "first"}));
+  // What the reader keeps: the cells that survive and the distinct names.
+  const std::optional<TTapeContent> content = ReadTapeFile(dir.File("t.dat"));
+  ASSERT_TRUE(content.has_value());
+  EXPECT_EQ(content->Cells.size(), static_cast<size_t>(TapeLength));
+  EXPECT_EQ(content->Symbols, (std::vector<std::string>{"a", "b", "c", "first"}));
+  EXPECT_EQ(*content, TapeContent(*ParseTapeText(text)));
+}
+
+TEST(LoadInput, Utf16OverTheLimitIsRefusedNotEmptied) {
+  // 2 + 2 * 60 bytes of UTF-16 become 120 bytes of text and a line feed: over a limit
+  // of 122 bytes once converted to three-byte euro signs.
+  TTempDir dir;
+  std::string bytes = "\xFF\xFE";
+  for (int i = 0; i < 60; ++i) bytes += i % 2 ? std::string(" \0", 2) : std::string("a\0", 2);
+  const std::string path = dir.Write("t.dat", bytes);
+  const uint64_t saved = FileSizeLimit();
+  SetFileSizeLimit(bytes.size());
+  TMachine m;
+  ASSERT_TRUE(LoadInput(m, path));  // fits: 60 bytes of text
+  EXPECT_EQ(m.InputCell(29), "a");
+  bytes = "\xFF\xFE";
+  for (int i = 0; i < 60; ++i) bytes += "\xAC\x20";
+  dir.Write("t.dat", bytes);
+  try {
+    LoadInput(m, path);
+    ADD_FAILURE() << "loaded";
+  } catch (const TNastroError& e) {
+    EXPECT_EQ(std::string(e.what()), "Impossibile leggere il file \"" + path +
+                                         "\": il file supera il limite di 122 byte.");
+  }
+  SetFileSizeLimit(saved);
+  EXPECT_EQ(m.InputCell(29), "a");
 }
 
 TEST(LoadInput, StrayCharacterOrFileErrorChangesNothing) {

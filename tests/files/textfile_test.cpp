@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "files/errors.h"
@@ -177,6 +181,157 @@ TEST(WriteTextFile, FailureWhileWritingKeepsTheOldFile) {
             "Impossibile scrivere il file \"" + dir.File("a.dat") + "\": file troppo grande.");
   EXPECT_EQ(dir.Read("a.dat"), "old\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.dat"});
+}
+
+// A limit lowered for one test.
+struct TSizeLimit {
+  uint64_t Saved = FileSizeLimit();
+  explicit TSizeLimit(uint64_t bytes) { SetFileSizeLimit(bytes); }
+  ~TSizeLimit() { SetFileSizeLimit(Saved); }
+};
+
+std::string ReadError(const std::string& path, TByteOrderMarks marks = TByteOrderMarks::Utf8) {
+  try {
+    ReadTextFile(path, marks);
+  } catch (const TNastroError& e) {
+    return e.what();
+  }
+  return "(letto)";
+}
+
+std::string WriteError(const std::string& path, std::string_view text) {
+  try {
+    WriteTextFile(path, text);
+  } catch (const TNastroError& e) {
+    return e.what();
+  }
+  return "(scritto)";
+}
+
+// A listening socket bound to `path`; stays open while the test runs.
+int MakeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+  return fd;
+}
+
+TEST(ReadTextFile, OnlyRegularFilesAreReadAndNothingWaits) {
+  // A named pipe without a writer would block an open for ever; a device never ends.
+  TTempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("pipe.dat").c_str(), 0644), 0);
+  const int socket = MakeSocket(dir.File("sock.dat"));
+  ASSERT_GE(socket, 0);
+  ASSERT_EQ(::symlink("pipe.dat", dir.File("link.dat").c_str()), 0);
+  for (const std::string path : {dir.File("pipe.dat"), dir.File("sock.dat"), dir.File("link.dat"),
+                                 std::string("/dev/zero"), std::string("/dev/null")})
+    EXPECT_EQ(ReadError(path),
+              "Impossibile leggere il file \"" + path + "\": non è un file normale.");
+  ::close(socket);
+}
+
+TEST(ReadTextFile, FilesOverTheLimitAreRefusedBeforeAndAfterConversion) {
+  TTempDir dir;
+  const TSizeLimit limit(100);
+  EXPECT_EQ(ReadTextFile(dir.Write("full.dat", std::string(100, 'a')), TByteOrderMarks::Utf8),
+            std::string(100, 'a') + "\n");
+  const std::string over = dir.Write("over.dat", std::string(101, 'a'));
+  EXPECT_EQ(ReadError(over),
+            "Impossibile leggere il file \"" + over + "\": il file supera il limite di 100 byte.");
+  // 100 bytes of UTF-16 that make 147 of UTF-8 (49 euro signs): refused, not cut.
+  std::string utf16 = "\xFF\xFE";
+  for (int i = 0; i < 49; ++i) utf16 += "\xAC\x20";
+  const std::string wide = dir.Write("wide.dat", utf16);
+  EXPECT_EQ(ReadError(wide, TByteOrderMarks::Utf8OrUtf16),
+            "Impossibile leggere il file \"" + wide + "\": il file supera il limite di 100 byte.");
+  EXPECT_EQ(TooLargeReason(kDefaultFileSizeLimit), "il file supera il limite di 256 MB");
+}
+
+TEST(WriteTextFile, OnlyRegularFilesAreReplaced) {
+  TTempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("pipe.dat").c_str(), 0644), 0);
+  const int socket = MakeSocket(dir.File("sock.dat"));
+  ASSERT_GE(socket, 0);
+  ASSERT_EQ(::symlink("pipe.dat", dir.File("link.dat").c_str()), 0);
+  for (const char* name : {"pipe.dat", "sock.dat", "link.dat"})
+    EXPECT_EQ(WriteError(dir.File(name), "x"),
+              "Impossibile scrivere il file \"" + dir.File(name) + "\": non è un file normale.");
+  ::close(socket);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.File("pipe.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::lstat(dir.File("sock.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link.dat", "pipe.dat", "sock.dat"}));
+}
+
+TEST(WriteTextFile, DanglingLinkGetsItsFile) {
+  TTempDir dir;
+  std::filesystem::create_directory(dir.File("sub"));
+  ASSERT_EQ(::symlink("sub/real.dat", dir.File("link.dat").c_str()), 0);
+  WriteTextFile(dir.File("link.dat"), "new");
+  EXPECT_EQ(dir.Read("sub/real.dat"), "new\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.File("link.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST(WriteTextFile, FileWithoutWritePermissionIsRefused) {
+  // For the superuser too: a file marked read-only for everyone is not replaced.
+  TTempDir dir;
+  dir.Write("ro.dat", "old\n");
+  ASSERT_EQ(::chmod(dir.File("ro.dat").c_str(), 0444), 0);
+  EXPECT_EQ(WriteError(dir.File("ro.dat"), "new"),
+            "Impossibile scrivere il file \"" + dir.File("ro.dat") + "\": permesso negato.");
+  EXPECT_EQ(dir.Read("ro.dat"), "old\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"ro.dat"});
+}
+
+TEST(WriteTextFile, ReplacedFileKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser gives files away";
+  TTempDir dir;
+  dir.Write("a.dat", "old\n");
+  ASSERT_EQ(::chown(dir.File("a.dat").c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(dir.File("a.dat").c_str(), 0604), 0);
+  WriteTextFile(dir.File("a.dat"), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.File("a.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(dir.Read("a.dat"), "new\n");
+}
+
+TEST(WriteTextFile, LaterSaveRemovesWhatAKilledSaveLeftBehind) {
+  TTempDir dir;
+  dir.Write("a.dat", "old\n");
+  dir.Write(".b.dat.nastro-Ab12Cd", "another file's\n");
+  dir.Write(".a.dat.backup", "not a leftover\n");
+  // A save killed in the middle of its write: a file size limit whose signal ends it.
+  for (int round = 0; round < 2; ++round) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::signal(SIGXFSZ, SIG_DFL);
+      const rlimit small{4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      WriteTextFile(dir.File("a.dat"), std::string(100000, 'x'));
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+  std::vector<std::string> entries = dir.Entries();
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const std::string& e) { return e.starts_with(".a.dat.nastro-"); }),
+            2);
+  EXPECT_EQ(dir.Read("a.dat"), "old\n");
+  WriteTextFile(dir.File("a.dat"), "new");
+  EXPECT_EQ(dir.Entries(),
+            (std::vector<std::string>{".a.dat.backup", ".b.dat.nastro-Ab12Cd", "a.dat"}));
+  EXPECT_EQ(dir.Read("a.dat"), "new\n");
 }
 
 TEST(SystemReason, ItalianForTheUsualCasesAndTheSystemTextOtherwise) {

@@ -25,6 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(rules.has_value() == (parser.Root() == 0));
   if (!rules) return 0;
   FUZZ_CHECK(parser.Count() == static_cast<int32_t>(12 * rules->size() + 1));
+  // The rules read one at a time are the rules of the whole tree.
+  size_t r = 0;
+  for (int32_t regola = parser.FirstChild(0); regola >= 0;
+       regola = parser.NextSibling(regola), ++r) {
+    std::string field[11];
+    int k = 0;
+    for (int32_t n = parser.FirstChild(regola); n >= 0 && k < 11; n = parser.NextSibling(n))
+      field[k++] = parser.SymbolText(n);
+    const TRule& rule = (*rules)[r];
+    FUZZ_CHECK(rule.CurState == field[1] && rule.NextState == field[5] && rule.Move == field[9]);
+    FUZZ_CHECK(rule.ReadSym == (field[3] == "_" ? "" : field[3]));
+    FUZZ_CHECK(rule.WriteSym == (field[7] == "_" ? "" : field[7]));
+  }
 
   const std::string saved = ProgramText(*rules);  // a loaded program can always be saved
   const auto back = ParseProgramText(saved);

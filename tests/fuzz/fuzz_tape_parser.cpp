@@ -26,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(symbols.has_value() == (parser.Root() == 0));
   if (!symbols) return 0;
   FUZZ_CHECK(parser.Count() == static_cast<int32_t>(symbols->size() + 1));
+  // The symbols read one at a time are the children of the whole tree.
+  size_t k = 0;
+  for (int32_t n = parser.FirstChild(0); n >= 0; n = parser.NextSibling(n), ++k)
+    FUZZ_CHECK((*symbols)[k] == (parser.SymbolText(n) == "_" ? "" : parser.SymbolText(n)));
 
   std::string written;
   for (const std::string& s : *symbols) {

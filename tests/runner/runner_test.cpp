@@ -2,9 +2,12 @@
 // exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +175,55 @@ TEST(Runner, UsageErrors) {
   const TResult help = RunNastro({"--help"});
   EXPECT_EQ(help.Status, 0);
   EXPECT_TRUE(help.Out.starts_with("Uso: nastro-run")) << help.Out;
+}
+
+// Out of memory and files that are not regular: messages naming the file, status 2.
+TEST(Runner, OutOfMemoryAndSpecialFiles) {
+  TTempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("pipe.dat").c_str(), 0644), 0);
+  // Standard output is written to directly; a named pipe is refused at once.
+  const TResult out = RunNastro({"--tape-out", "/dev/stdout", Fixture("write-x.mdt")});
+  EXPECT_EQ(out.Status, 0);
+  EXPECT_EQ(out.Out, Lines("h", 1, true, 1, "x ") + "x \n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{Fixture("write-x.mdt"), dir.File("pipe.dat")},
+        std::vector<std::string>{"--tape-out", dir.File("pipe.dat"), Fixture("write-x.mdt")}}) {
+    const TResult r = RunNastro(args);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find("il file \"" + dir.File("pipe.dat") + "\": non è un file normale.\n"),
+              std::string::npos)
+        << r.Err;
+  }
+
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+#endif
+  // A million rules (some 160 MB in memory) under an address space of 128 MB.
+  const std::string big = dir.File("big.mdt");
+  {
+    std::ofstream text(big);
+    for (int i = 0; i < 1000000; ++i) text << "(q" << i % 100 << ",1,q" << i % 7 << ",0,>)\n";
+  }
+  const std::string err = dir.File("err");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(e, 2);
+    const rlimit limit{128 << 20, 128 << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    ::execl(NASTRO_RUN, NASTRO_RUN, big.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(dir.Read("err"),
+            "Impossibile leggere il file \"" + big + "\": memoria insufficiente.\n");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace nastro::ui {
 
 bool TfrmMain::LoadInput(const std::string& name) {
   // Read and parse first: a file that is refused, or cannot be read, changes nothing.
-  const std::optional<std::vector<std::string>> symbols = ReadTapeFile(name);
+  const std::optional<TTapeContent> symbols = ReadTapeFile(name);
   if (!symbols) {
     FDialogs.MessageBox(std::string(kTapeLoadError), std::string(kErrorCaption),
                         MB_OK | MB_ICONERROR);
