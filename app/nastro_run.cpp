@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/diagram_command.h"
 #include "core/machine.h"
 #include "files/errors.h"
 #include "files/program.h"
@@ -28,6 +29,7 @@ constexpr int64_t kDefaultMaxSteps = 100'000'000;
 
 constexpr std::string_view kUsage =
     "Uso: nastro-run [--max-steps N] [--tape-out FILE] PROGRAMMA.mdt [NASTRO.dat]\n"
+    "     nastro-run --diagram FILE PROGRAMMA.mdt\n"
     "\n"
     "Esegue il programma sul nastro (senza file di nastro: su un nastro vuoto) partendo\n"
     "dallo stato della prima regola, con la testina sulla cella 0, finché nessuna regola\n"
@@ -35,6 +37,8 @@ constexpr std::string_view kUsage =
     "\n"
     "  --max-steps N    numero massimo di passi (predefinito 100000000; 0: nessun limite)\n"
     "  --tape-out FILE  scrive anche il nastro finale in FILE, come file di nastro\n"
+    "  --diagram FILE   non esegue: scrive il diagramma degli stati in FILE\n"
+    "                   (.svg, .png o .dot secondo l'estensione)\n"
     "  -h, --help       mostra questo aiuto\n"
     "\n"
     "Stampa cinque righe: stato, passi, esito (fermata o limite), testina, nastro.\n"
@@ -135,6 +139,7 @@ bool RunMachine(TMachine& machine, int64_t maxSteps, int64_t& steps) {
 }
 
 int Run(int argc, char** argv) {
+  if (const std::optional<int> status = RunDiagramCommand(argc, argv, kUsage)) return *status;
   TOptions options;
   bool help = false;
   if (const std::optional<std::string> problem = ParseArguments(argc, argv, options, help))
