@@ -15,12 +15,14 @@ struct TDiagramNode {
   bool Initial = false;
   bool Halting = true;    // no rule leaves it: the machine stops here (double circle)
   bool Reachable = true;  // reached from the initial state by some path (else grey)
+  bool operator==(const TDiagramNode&) const = default;
 };
 
 struct TDiagramEdge {
   int From = -1, To = -1;          // node indices
   std::vector<std::string> Lines;  // "letto → scritto, movimento", in rule order
   std::vector<int> Rules;          // the rule index of each line
+  bool operator==(const TDiagramEdge&) const = default;
 };
 
 // Where rule j is drawn.

@@ -95,6 +95,12 @@ TGvGraph::TGvGraph(const TDiagramGraph& graph) {
   const std::string fontSize = std::to_string(static_cast<int>(kFontSize));
   agattr(FGraph, AGRAPH, C("rankdir"), C("LR"));
   agattr(FGraph, AGRAPH, C("bgcolor"), C("white"));
+  if (IsLargeDiagram(graph)) {
+    agattr(FGraph, AGRAPH, C("nslimit"), C("0.01"));
+    agattr(FGraph, AGRAPH, C("nslimit1"), C("0.01"));
+    agattr(FGraph, AGRAPH, C("mclimit"), C("0.01"));
+    agattr(FGraph, AGRAPH, C("splines"), C("line"));
+  }
   agattr(FGraph, AGNODE, C("shape"), C("circle"));
   agattr(FGraph, AGNODE, C("fontname"), C(kFontFamily));
   agattr(FGraph, AGNODE, C("fontsize"), C(fontSize.c_str()));

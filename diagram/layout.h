@@ -53,6 +53,14 @@ class TDiagramError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Above this many edges Graphviz is told to search less and to draw edges straight: its
+// layout time grows steeply with the number of edges (seconds for a few hundred with its
+// defaults). Diagrams up to this size are laid out within a few tens of milliseconds.
+inline constexpr size_t kLargeDiagramEdges = 60;
+inline bool IsLargeDiagram(const TDiagramGraph& graph) {
+  return graph.Edges.size() > kLargeDiagramEdges;
+}
+
 TDiagramLayout LayoutDiagram(const TDiagramGraph& graph);
 
 enum class TDiagramFormat { Svg, Png, Dot };
