@@ -275,15 +275,15 @@ TfrmDiagram::TfrmDiagram(TDialogs& dialogs)
       FDialogs(dialogs) {
   SetCaption("Diagramma degli stati");
   SetMinSize(400, 300);
-  btnSaveImage.SetBounds(8, 8, 140, 32);
+  btnSaveImage.SetBounds(8, 8, 150, 32);
   btnSaveImage.SetCaption("Salva immagine");
   btnSaveImage.SetHint("Salva il diagramma come immagine SVG o PNG");
   btnSaveImage.OnClick = [this] { btnSaveImageClick(); };
-  btnFit.SetBounds(156, 8, 120, 32);
+  btnFit.SetBounds(166, 8, 120, 32);
   btnFit.SetCaption("Adatta");
   btnFit.SetHint("Adatta il diagramma alla finestra");
   btnFit.OnClick = [this] { btnFitClick(); };
-  lblHelp.SetBounds(290, 15, 300, 20);
+  lblHelp.SetBounds(300, 15, 300, 20);
   lblHelp.SetFontHeight(13);
   lblHelp.SetCaption("Rotellina: ingrandisce e riduce. Trascinamento: sposta.");
   pbDiagram.SetBounds(0, 48, 800, 552);
