@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/check_command.h"
+#include "app/diagram_command.h"
 #include "core/machine.h"
 #include "files/errors.h"
 #include "files/program.h"
@@ -31,6 +32,7 @@ constexpr int64_t kDefaultMaxSteps = 100'000'000;
 constexpr std::string_view kUsage =
     "Uso: nastro-run [--max-steps N] [--tape-out FILE] PROGRAMMA.mdt [NASTRO.dat]\n"
     "     nastro-run --check CASI.casi [--csv FILE] [--max-steps N] PROGRAMMA.mdt...\n"
+    "     nastro-run --diagram FILE PROGRAMMA.mdt\n"
     "\n"
     "Esegue il programma sul nastro (senza file di nastro: su un nastro vuoto) partendo\n"
     "dallo stato della prima regola, con la testina sulla cella 0, finché nessuna regola\n"
@@ -38,6 +40,8 @@ constexpr std::string_view kUsage =
     "\n"
     "  --max-steps N    numero massimo di passi (predefinito 100000000; 0: nessun limite)\n"
     "  --tape-out FILE  scrive anche il nastro finale in FILE, come file di nastro\n"
+    "  --diagram FILE   non esegue: scrive il diagramma degli stati in FILE\n"
+    "                   (.svg, .png o .dot secondo l'estensione)\n"
     "  -h, --help       mostra questo aiuto\n"
     "\n"
     "Stampa cinque righe: stato, passi, esito (fermata o limite), testina, nastro.\n"
@@ -145,6 +149,7 @@ bool RunMachine(TMachine& machine, int64_t maxSteps, int64_t& steps) {
 
 int Run(int argc, char** argv) {
   if (IsCheckCommand(argc, argv)) return RunCheckCommand(argc, argv, kUsage);
+  if (const std::optional<int> status = RunDiagramCommand(argc, argv, kUsage)) return *status;
   TOptions options;
   bool help = false;
   if (const std::optional<std::string> problem = ParseArguments(argc, argv, options, help))

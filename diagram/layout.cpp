@@ -1,0 +1,295 @@
+#include "diagram/layout.h"
+
+#include <fcntl.h>
+#include <graphviz/cgraph.h>
+#include <graphviz/gvc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "files/errors.h"
+
+namespace nastro::diagram {
+
+namespace {
+
+constexpr const char* kFontFamily = "DejaVu Sans";
+constexpr double kFontSize = 14;
+constexpr const char* kGrey = "#808080";
+
+// Graphviz is not reentrant: one lock for every call into it, from any thread.
+std::mutex& GraphvizLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// Graphviz's messages, gathered for the error text instead of going to the terminal.
+std::string& GraphvizMessages() {
+  static std::string messages;
+  return messages;
+}
+int GatherMessage(char* text) {
+  GraphvizMessages() += text;
+  return 0;
+}
+
+// One context for the whole process: loading the plugins once.
+GVC_t* Context() {
+  struct TContext {
+    GVC_t* Gvc;
+    ~TContext() { gvFreeContext(Gvc); }
+  };
+  static TContext context{[] {
+    agseterrf(GatherMessage);
+    agseterr(AGERR);  // warnings are not failures
+    return gvContext();
+  }()};
+  return context.Gvc;
+}
+
+char* C(const char* s) {
+  return const_cast<char*>(s);
+}
+
+// Graphviz reads "\l", "\n", "\N" ... in labels: a backslash of the program stays one.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// A cgraph graph of the diagram, closed (and its layout freed) with this object.
+class TGvGraph {
+ public:
+  explicit TGvGraph(const TDiagramGraph& graph);
+  ~TGvGraph() {
+    if (FLaidOut) gvFreeLayout(Context(), FGraph);
+    agclose(FGraph);
+  }
+  TGvGraph(const TGvGraph&) = delete;
+  TGvGraph& operator=(const TGvGraph&) = delete;
+
+  void Layout();
+  Agraph_t* Graph() const { return FGraph; }
+  TDiagramLayout Shapes() const;
+
+ private:
+  Agraph_t* FGraph;
+  std::vector<Agnode_t*> FNodes;
+  std::vector<Agedge_t*> FEdges;
+  Agnode_t* FStart = nullptr;
+  Agedge_t* FStartEdge = nullptr;
+  bool FLaidOut = false;
+};
+
+TGvGraph::TGvGraph(const TDiagramGraph& graph) {
+  Context();
+  FGraph = agopen(C("diagramma"), Agdirected, nullptr);
+  const std::string fontSize = std::to_string(static_cast<int>(kFontSize));
+  agattr(FGraph, AGRAPH, C("rankdir"), C("LR"));
+  agattr(FGraph, AGRAPH, C("bgcolor"), C("white"));
+  if (IsLargeDiagram(graph)) {
+    agattr(FGraph, AGRAPH, C("nslimit"), C("0.01"));
+    agattr(FGraph, AGRAPH, C("nslimit1"), C("0.01"));
+    agattr(FGraph, AGRAPH, C("mclimit"), C("0.01"));
+    agattr(FGraph, AGRAPH, C("splines"), C("line"));
+  }
+  agattr(FGraph, AGNODE, C("shape"), C("circle"));
+  agattr(FGraph, AGNODE, C("fontname"), C(kFontFamily));
+  agattr(FGraph, AGNODE, C("fontsize"), C(fontSize.c_str()));
+  agattr(FGraph, AGNODE, C("color"), C("black"));
+  agattr(FGraph, AGNODE, C("fontcolor"), C("black"));
+  agattr(FGraph, AGEDGE, C("fontname"), C(kFontFamily));
+  agattr(FGraph, AGEDGE, C("fontsize"), C(fontSize.c_str()));
+  agattr(FGraph, AGEDGE, C("color"), C("black"));
+  agattr(FGraph, AGEDGE, C("fontcolor"), C("black"));
+  agattr(FGraph, AGNODE, C("label"), C("\\N"));
+  agattr(FGraph, AGEDGE, C("label"), C(""));
+
+  for (const TDiagramNode& n : graph.Nodes) {
+    Agnode_t* node = agnode(FGraph, C(n.State.c_str()), 1);
+    agset(node, C("label"), C(Escaped(n.State).c_str()));
+    if (n.Halting) agset(node, C("shape"), C("doublecircle"));
+    if (!n.Reachable) {
+      agset(node, C("color"), C(kGrey));
+      agset(node, C("fontcolor"), C(kGrey));
+    }
+    FNodes.push_back(node);
+  }
+  for (const TDiagramEdge& e : graph.Edges) {
+    Agedge_t* edge = agedge(FGraph, FNodes[static_cast<size_t>(e.From)],
+                            FNodes[static_cast<size_t>(e.To)], nullptr, 1);
+    std::string label;
+    for (const std::string& line : e.Lines) label += Escaped(line) + "\\l";
+    agset(edge, C("label"), C(label.c_str()));
+    if (!graph.Nodes[static_cast<size_t>(e.From)].Reachable) {
+      agset(edge, C("color"), C(kGrey));
+      agset(edge, C("fontcolor"), C(kGrey));
+    }
+    FEdges.push_back(edge);
+  }
+  if (graph.InitialNode >= 0) {
+    // The arrow into the initial state starts at a dot; its name is no state's name.
+    std::string name = "inizio";
+    while (graph.NodeOf(name) >= 0) name += '_';
+    FStart = agnode(FGraph, C(name.c_str()), 1);
+    agset(FStart, C("shape"), C("point"));
+    agset(FStart, C("label"), C(""));
+    agsafeset(FStart, C("width"), C("0.1"), C("0.75"));
+    FStartEdge = agedge(FGraph, FStart, FNodes[static_cast<size_t>(graph.InitialNode)], nullptr, 1);
+  }
+}
+
+void TGvGraph::Layout() {
+  GraphvizMessages().clear();
+  if (gvLayout(Context(), FGraph, "dot") != 0)
+    throw TDiagramError(
+        "Impossibile disporre il diagramma con Graphviz" +
+        (GraphvizMessages().empty() ? std::string(".") : ": " + GraphvizMessages()));
+  FLaidOut = true;
+}
+
+TDiagramLayout TGvGraph::Shapes() const {
+  TDiagramLayout out;
+  const boxf bb = GD_bb(FGraph);
+  const auto at = [&](pointf p) { return TPointF{p.x - bb.LL.x, bb.UR.y - p.y}; };
+  out.Width = bb.UR.x - bb.LL.x;
+  out.Height = bb.UR.y - bb.LL.y;
+  out.FontSize = kFontSize;
+  out.FontFamily = kFontFamily;
+  out.DoubleCircleGap = 4;  // Graphviz's space between peripheries
+  for (Agnode_t* n : FNodes)
+    out.Nodes.push_back({at(ND_coord(n)), ND_width(n) * 72, ND_height(n) * 72});
+  const auto edgeShape = [&](Agedge_t* e) {
+    TEdgeShape s;
+    if (const splines* spl = ED_spl(e)) {
+      for (int i = 0; i < spl->size; ++i) {
+        const bezier& b = spl->list[i];
+        for (int k = 0; k < b.size; ++k) s.Curve.push_back(at(b.list[k]));
+        if (b.eflag) {
+          s.HasArrow = true;
+          s.ArrowTip = at(b.ep);
+        }
+      }
+    }
+    if (const textlabel_t* l = ED_label(e); l != nullptr && l->set) {
+      s.LabelCentre = at(l->pos);
+      s.LabelWidth = l->dimen.x;
+      s.LabelHeight = l->dimen.y;
+    }
+    return s;
+  };
+  for (Agedge_t* e : FEdges) out.Edges.push_back(edgeShape(e));
+  if (FStart != nullptr) {
+    out.HasStart = true;
+    out.StartPoint = at(ND_coord(FStart));
+    out.StartEdge = edgeShape(FStartEdge);
+  }
+  return out;
+}
+
+std::string DotText(Agraph_t* graph) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&buffer, &size);
+  if (stream == nullptr) throw TDiagramError("Memoria insufficiente per il testo DOT.");
+  agwrite(graph, stream);
+  std::fclose(stream);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+std::string RenderedData(TGvGraph& g, const char* format) {
+  char* data = nullptr;
+  unsigned int length = 0;
+  if (gvRenderData(Context(), g.Graph(), format, &data, &length) != 0) {
+    if (data != nullptr) gvFreeRenderData(data);
+    throw TDiagramError(std::string("Graphviz non sa scrivere il formato ") + format + ".");
+  }
+  std::string bytes(data, length);
+  gvFreeRenderData(data);
+  return bytes;
+}
+
+bool WriteFully(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+TDiagramLayout LayoutDiagram(const TDiagramGraph& graph) {
+  std::lock_guard lock(GraphvizLock());
+  TGvGraph g(graph);
+  g.Layout();
+  return g.Shapes();
+}
+
+std::optional<TDiagramFormat> DiagramFormatOf(std::string_view fileName) {
+  const size_t slash = fileName.rfind('/');
+  const std::string_view base = slash == fileName.npos ? fileName : fileName.substr(slash + 1);
+  const size_t dot = base.rfind('.');
+  if (dot == base.npos || dot == 0) return std::nullopt;
+  std::string ext(base.substr(dot + 1));
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (ext == "svg") return TDiagramFormat::Svg;
+  if (ext == "png") return TDiagramFormat::Png;
+  if (ext == "dot") return TDiagramFormat::Dot;
+  return std::nullopt;
+}
+
+std::string RenderDiagram(const TDiagramGraph& graph, TDiagramFormat format) {
+  std::lock_guard lock(GraphvizLock());
+  TGvGraph g(graph);
+  if (format == TDiagramFormat::Dot) return DotText(g.Graph());
+  g.Layout();
+  if (format == TDiagramFormat::Svg) return RenderedData(g, "svg");
+  // Cairo's renderer draws smoother than GD's; GD is the fallback.
+  try {
+    return RenderedData(g, "png:cairo");
+  } catch (const TDiagramError&) {
+    return RenderedData(g, "png");
+  }
+}
+
+void WriteDiagramFile(const TDiagramGraph& graph, TDiagramFormat format, const std::string& path) {
+  const std::string bytes = RenderDiagram(graph, format);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throw FileError("scrivere", path, EISDIR);
+  const size_t slash = path.rfind('/');
+  std::string temp = (slash == path.npos ? std::string() : path.substr(0, slash + 1)) + "." +
+                     path.substr(slash == path.npos ? 0 : slash + 1).substr(0, 200) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw FileError("scrivere", path, errno);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0 || !WriteFully(fd, bytes) || ::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw FileError("scrivere", path, err);
+  }
+  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    throw FileError("scrivere", path, err);
+  }
+}
+
+}  // namespace nastro::diagram

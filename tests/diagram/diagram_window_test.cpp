@@ -1,0 +1,221 @@
+// The diagram window with real GTK widgets on a private X server: fitted when it opens,
+// laid out again for a new program (a large one on the worker's thread), the grid's
+// highlight colours on the screen, and saving through scripted dialogs.
+#include "ui/diagram/diagram_window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/files/temp_dir.h"
+#include "ui/toolkit/application.h"
+#include "ui_test_support.h"
+
+namespace nastro::ui::test {
+namespace {
+
+using diagram::TPointF;
+
+const std::vector<TRule> kRules = {
+    {"a", "1", "a", "1", ">"},  // 0
+    {"a", "0", "b", "1", "<"},  // 1
+    {"b", "1", "b", "0", "<"},  // 2
+    {"b", "0", "c", "1", "-"},  // 3: edge 3 (b->c), line 0
+    {"b", "", "c", "1", "-"},   // 4: edge 3, line 1
+};
+
+// states × symbols rules, most of them loops: well above the size laid out at once.
+std::vector<TRule> LargeProgram(int states, int symbols) {
+  std::vector<TRule> rules;
+  for (int i = 0; i < states; ++i)
+    for (int k = 0; k < symbols; ++k)
+      rules.push_back({"q" + std::to_string(i), "s" + std::to_string(k),
+                       "q" + std::to_string(k < symbols - 1 ? i : (i + 1) % states),
+                       "s" + std::to_string(k), ">"});
+  return rules;
+}
+
+class DiagramWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application().SetDialogs(&dialogs);
+    frm = std::make_unique<TfrmDiagram>(dialogs);
+  }
+  void TearDown() override {
+    frm.reset();
+    Application().SetDialogs(nullptr);
+    RunLoopFor(10);
+  }
+  void ShowPainted() {
+    frm->Show();
+    ASSERT_TRUE(WaitMapped(frm->Window()));
+    RunLoopFor(50);
+  }
+  TDiagramView& View() { return frm->pbDiagram; }
+  uint32_t Pixel(TPointF p) {
+    return ScreenPixel(View().Widget(), static_cast<int>(p.X), static_cast<int>(p.Y));
+  }
+  // A point inside node n's circle, below its name.
+  TPointF InsideNode(int n) {
+    const diagram::TNodeShape& s = View().Layout().Nodes[static_cast<size_t>(n)];
+    return View().ToView({s.Centre.X, s.Centre.Y + s.Width * 0.38});
+  }
+  // Pixels of strongly blue ink inside a label line, its edges left out.
+  int BlueInk(int edge, int line) {
+    TPointF tl, br;
+    View().LineBox(edge, line, tl, br);
+    const TPointF a = View().ToView(tl), b = View().ToView(br);
+    GdkPixbuf* pb = gdk_pixbuf_get_from_drawable(
+        nullptr, View().Widget()->window, nullptr, static_cast<int>(a.X) + 1,
+        static_cast<int>(a.Y) + 1, 0, 0, static_cast<int>(b.X - a.X) - 2,
+        static_cast<int>(b.Y - a.Y) - 2);
+    if (pb == nullptr) return -1;
+    int count = 0;
+    const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
+    for (int y = 0; y < h; ++y) {
+      const guchar* row = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb);
+      for (int x = 0; x < w; ++x) {
+        const guchar* p = row + x * gdk_pixbuf_get_n_channels(pb);
+        if (p[2] > 180 && p[0] < 120 && p[1] < 120) ++count;
+      }
+    }
+    g_object_unref(pb);
+    return count;
+  }
+
+  TScriptedDialogs dialogs;
+  std::unique_ptr<TfrmDiagram> frm;
+};
+
+TEST_F(DiagramWindowTest, OpensFittedZoomsAroundThePointerAndPans) {
+  frm->SetProgram(kRules, "a");
+  ShowPainted();
+  ASSERT_TRUE(View().HasDiagram());
+  EXPECT_TRUE(View().Fitted());
+  const diagram::TDiagramLayout& l = View().Layout();
+  // The whole picture is in view, and it fills the view's width or height (or is at the
+  // largest fitted scale).
+  const TPointF tl = View().ToView({0, 0}), br = View().ToView({l.Width, l.Height});
+  EXPECT_GE(tl.X, 0);
+  EXPECT_GE(tl.Y, 0);
+  EXPECT_LE(br.X, View().Width());
+  EXPECT_LE(br.Y, View().Height());
+  EXPECT_TRUE(br.X - tl.X > View().Width() - 30 || br.Y - tl.Y > View().Height() - 30 ||
+              View().Scale() == 1.5);
+  const double fitted = View().Scale();
+
+  // Wheel up over node b: larger, b stays under the pointer.
+  const TPointF b = View().ToView(l.Nodes[1].Centre);
+  GdkEvent* scroll = gdk_event_new(GDK_SCROLL);
+  scroll->scroll.window = GDK_WINDOW(g_object_ref(View().Widget()->window));
+  scroll->scroll.direction = GDK_SCROLL_UP;
+  scroll->scroll.x = b.X;
+  scroll->scroll.y = b.Y;
+  gtk_widget_event(View().Widget(), scroll);
+  gdk_event_free(scroll);
+  EXPECT_NEAR(View().Scale(), fitted * 1.25, 1e-9);
+  EXPECT_NEAR(View().ToView(l.Nodes[1].Centre).X, b.X, 1e-6);
+  EXPECT_NEAR(View().ToView(l.Nodes[1].Centre).Y, b.Y, 1e-6);
+  EXPECT_FALSE(View().Fitted());
+
+  View().PanBy(30, -20);
+  EXPECT_NEAR(View().ToView(l.Nodes[1].Centre).X, b.X + 30, 1e-6);
+  EXPECT_NEAR(View().ToView(l.Nodes[1].Centre).Y, b.Y - 20, 1e-6);
+
+  frm->btnFit.Click();
+  EXPECT_TRUE(View().Fitted());
+  EXPECT_DOUBLE_EQ(View().Scale(), fitted);
+}
+
+TEST_F(DiagramWindowTest, ANewProgramIsLaidOutAgain) {
+  frm->SetProgram(kRules, "a");
+  ShowPainted();
+  ASSERT_EQ(View().Graph().Nodes.size(), 3u);
+  const std::vector<TRule> more = {{"a", "1", "b", "1", ">"},
+                                   {"b", "1", "d", "1", ">"},
+                                   {"e", "1", "a", "1", ">"},
+                                   {"d", "1", "e", "1", ">"}};
+  frm->SetProgram(more, "a");
+  EXPECT_FALSE(frm->Computing());
+  ASSERT_TRUE(View().HasDiagram());
+  EXPECT_EQ(View().Graph(), diagram::BuildDiagramGraph(more, "a"));
+  EXPECT_EQ(View().Layout().Nodes.size(), 4u);
+  frm->SetProgram({}, "");
+  EXPECT_FALSE(View().HasDiagram());
+  EXPECT_EQ(View().Message(), TfrmDiagram::kNoRulesText);
+}
+
+TEST_F(DiagramWindowTest, ALargeProgramIsLaidOutWhileTheWindowRuns) {
+  ShowPainted();
+  const std::vector<TRule> large = LargeProgram(100, 10);
+  frm->SetProgram(large, "q0");
+  EXPECT_TRUE(frm->Computing());
+  EXPECT_EQ(View().Message(), TfrmDiagram::kComputingText);
+  frm->ShowConfiguration("q1", 12);
+  // The event loop goes on meanwhile: a timer of its own keeps firing.
+  int ticks = 0;
+  const guint beat = g_timeout_add(
+      10,
+      [](gpointer n) -> gboolean {
+        ++*static_cast<int*>(n);
+        return TRUE;
+      },
+      &ticks);
+  ASSERT_TRUE(RunLoopUntil([&] { return !frm->Computing(); }, 60000));
+  g_source_remove(beat);
+  EXPECT_TRUE(View().HasDiagram());
+  EXPECT_EQ(View().Layout().Nodes.size(), 100u);
+  EXPECT_GT(ticks, 0);
+
+  // A newer program replaces one still being laid out.
+  frm->SetProgram(LargeProgram(90, 10), "q0");
+  ASSERT_TRUE(frm->Computing());
+  frm->SetProgram(kRules, "a");
+  EXPECT_TRUE(frm->Computing());  // queued behind the layout in progress
+  ASSERT_TRUE(RunLoopUntil([&] { return !frm->Computing(); }, 60000));
+  RunLoopFor(50);
+  EXPECT_EQ(View().Graph(), diagram::BuildDiagramGraph(kRules, "a"));
+}
+
+TEST_F(DiagramWindowTest, TheCurrentStateAndRuleCarryTheGridColours) {
+  frm->SetProgram(kRules, "a");
+  ShowPainted();
+  frm->ShowConfiguration("b", 4);
+  RunLoopFor(50);
+  EXPECT_EQ(Pixel(InsideNode(1)), clDiagramStateBack);
+  EXPECT_EQ(Pixel(InsideNode(0)), 0xFFFFFFu);
+  const diagram::TRuleSpot spot = View().Graph().SpotOfRule(4);
+  ASSERT_EQ(spot, (diagram::TRuleSpot{3, 1}));
+  EXPECT_GT(BlueInk(3, 1), 0);
+  EXPECT_EQ(BlueInk(3, 0), 0);
+  EXPECT_EQ(BlueInk(0, 0), 0);
+
+  // The highlight stays across a new layout of the same states; none for "no rule".
+  frm->ShowConfiguration("c", -1);
+  RunLoopFor(50);
+  EXPECT_EQ(Pixel(InsideNode(1)), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(InsideNode(2)), clDiagramStateBack);
+  EXPECT_EQ(BlueInk(3, 1), 0);
+}
+
+TEST_F(DiagramWindowTest, SavesSvgOrPngByExtension) {
+  nastro::test::TTempDir dir;
+  frm->SetProgram(kRules, "a");
+  ShowPainted();
+  dialogs.FileAnswers = {dir.File("d.png"), dir.File("d.svg"), dir.File("d.jpg"), std::nullopt};
+  dialogs.MessageAnswers = {IDOK};
+  for (int i = 0; i < 4; ++i) frm->btnSaveImage.Click();
+  EXPECT_TRUE(dir.Read("d.png").starts_with("\x89PNG\r\n\x1a\n"));
+  EXPECT_NE(dir.Read("d.svg").find("<title>b&#45;&gt;c</title>"), std::string::npos);
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, "Il nome del file deve finire con .svg o .png.");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"d.png", "d.svg"}));
+  ASSERT_EQ(dialogs.SaveAsked.size(), 4u);
+  EXPECT_EQ(dialogs.SaveAsked[0].FilterPattern, "*.svg");
+  EXPECT_EQ(dialogs.SaveAsked[0].DefaultExt, ".svg");
+}
+
+}  // namespace
+}  // namespace nastro::ui::test

@@ -1,0 +1,115 @@
+// "nastro-run --diagram" as a script sees it: the files it writes and its exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/files/temp_dir.h"
+
+namespace nastro {
+namespace {
+
+using test::TTempDir;
+
+struct TResult {
+  int Status = -1;
+  std::string Err;
+};
+
+TResult RunNastro(const TTempDir& dir, const std::vector<std::string>& args) {
+  const std::string err = dir.File("stderr");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int n = ::open("/dev/null", O_WRONLY);
+    ::dup2(n, 1);
+    ::dup2(e, 2);
+    std::vector<char*> argv{const_cast<char*>(NASTRO_RUN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(NASTRO_RUN, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("stderr")};
+}
+
+// The <title> of every group of this class ("node" or "edge"), in order.
+std::vector<std::string> Titles(const std::string& svg, const std::string& kind) {
+  std::vector<std::string> titles;
+  const std::regex group("class=\"" + kind + "\">\\s*<title>([^<]*)</title>");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), group); it != std::sregex_iterator();
+       ++it)
+    titles.push_back((*it)[1]);
+  return titles;
+}
+
+// "(c,1,c,0,<)"-style rules of increment.mdt: states r, c, h; pairs r-r, r-c, c-c, c-h.
+const std::string kProgram = NASTRO_RUNNER_FIXTURES "/increment.mdt";
+
+TEST(DiagramExport, SvgHasOneNodePerStateAndOneEdgePerPair) {
+  TTempDir dir;
+  const std::string out = dir.File("diagramma.svg");
+  const TResult r = RunNastro(dir, {"--diagram", out, kProgram});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  const std::string svg = dir.Read("diagramma.svg");
+  // Well formed: xmllint when present, else at least the root element closes.
+  if (::access("/usr/bin/xmllint", X_OK) == 0) {
+    EXPECT_EQ(std::system(("/usr/bin/xmllint --noout " + out).c_str()), 0);
+  }
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_TRUE(svg.rfind("</svg>") != std::string::npos);
+  // The initial state's arrow starts at a dot of its own ("inizio").
+  EXPECT_EQ(Titles(svg, "node"), (std::vector<std::string>{"r", "c", "h", "inizio"}));
+  EXPECT_EQ(Titles(svg, "edge"),
+            (std::vector<std::string>{"r&#45;&gt;r", "r&#45;&gt;c", "c&#45;&gt;c", "c&#45;&gt;h",
+                                      "inizio&#45;&gt;r"}));
+  // Each rule is one label line; the blank is "_".
+  EXPECT_NE(svg.find(">_ → _, &lt;<"), std::string::npos);
+}
+
+TEST(DiagramExport, PngAndDotByExtension) {
+  TTempDir dir;
+  ASSERT_EQ(RunNastro(dir, {"--diagram=" + dir.File("d.png"), kProgram}).Status, 0);
+  EXPECT_TRUE(dir.Read("d.png").starts_with("\x89PNG\r\n\x1a\n"));
+  ASSERT_EQ(RunNastro(dir, {"--diagram", dir.File("d.DOT"), kProgram}).Status, 0);
+  const std::string dot = dir.Read("d.DOT");
+  EXPECT_TRUE(dot.starts_with("digraph")) << dot;
+  EXPECT_NE(dot.find("r -> c"), std::string::npos) << dot;
+  EXPECT_NE(dot.find(R"(label="_ → _, <\l")"), std::string::npos) << dot;
+}
+
+TEST(DiagramExport, RefusesWithStatusTwo) {
+  TTempDir dir;
+  const std::string bad = dir.Write("bad.mdt", "(r,1,r\n");
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Err;  // part of the message
+  };
+  const TCase cases[] = {
+      {{"--diagram", dir.File("d.jpg"), kProgram}, "Uso: nastro-run"},
+      {{"--diagram", dir.File("d.svg")}, "manca il file del programma"},
+      {{"--diagram"}, "manca il valore di --diagram"},
+      {{"--diagram", dir.File("d.svg"), kProgram, kProgram}, "solo il file del programma"},
+      {{"--diagram", dir.File("d.svg"), "--max-steps", "3", kProgram}, "solo il file"},
+      {{"--diagram", dir.File("d.svg"), bad}, "Errore nel caricamento del programma."},
+      {{"--diagram", dir.File("d.svg"), dir.File("none.mdt")}, "none.mdt"},
+      {{"--diagram", dir.File("no/d.svg"), kProgram}, "no/d.svg"},
+  };
+  for (const TCase& c : cases) {
+    const TResult r = RunNastro(dir, c.Args);
+    EXPECT_EQ(r.Status, 2) << c.Args.back();
+    EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bad.mdt", "stderr"}));
+}
+
+}  // namespace
+}  // namespace nastro

@@ -1,0 +1,390 @@
+#include "ui/diagram/diagram_window.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "ui/toolkit/application.h"
+
+namespace nastro::ui {
+
+using diagram::TDiagramLayout;
+using diagram::TEdgeShape;
+using diagram::TPointF;
+
+namespace {
+
+constexpr double kMargin = 12;        // pixels around a fitted picture
+constexpr double kMaxFitScale = 1.5;  // a small diagram is not blown up beyond this
+constexpr double kMinScale = 0.02, kMaxScale = 20;
+constexpr double kWheelFactor = 1.25;
+
+void SetColor(cairo_t* cr, TColor c) {
+  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                       (c & 0xFF) / 255.0);
+}
+
+// Text of the layout's font, measured and drawn in the layout's points.
+class TText {
+ public:
+  TText(cairo_t* cr, const TDiagramLayout& layout) : FLayout(pango_cairo_create_layout(cr)) {
+    PangoFontDescription* desc = pango_font_description_from_string(layout.FontFamily.c_str());
+    pango_font_description_set_absolute_size(desc, layout.FontSize * PANGO_SCALE);
+    pango_layout_set_font_description(FLayout, desc);
+    pango_font_description_free(desc);
+  }
+  ~TText() { g_object_unref(FLayout); }
+  void Size(const std::string& text, double& w, double& h) {
+    pango_layout_set_text(FLayout, text.data(), static_cast<int>(text.size()));
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(FLayout, &ink, &logical);
+    w = logical.width / double(PANGO_SCALE);
+    h = logical.height / double(PANGO_SCALE);
+  }
+  void Show(cairo_t* cr, const std::string& text, double x, double y) {
+    pango_layout_set_text(FLayout, text.data(), static_cast<int>(text.size()));
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, FLayout);
+  }
+
+ private:
+  PangoLayout* FLayout;
+};
+
+void StrokeEdge(cairo_t* cr, const TEdgeShape& e) {
+  if (e.Curve.empty()) return;
+  cairo_move_to(cr, e.Curve[0].X, e.Curve[0].Y);
+  for (size_t i = 1; i + 2 < e.Curve.size(); i += 3)
+    cairo_curve_to(cr, e.Curve[i].X, e.Curve[i].Y, e.Curve[i + 1].X, e.Curve[i + 1].Y,
+                   e.Curve[i + 2].X, e.Curve[i + 2].Y);
+  cairo_stroke(cr);
+  if (!e.HasArrow) return;
+  const TPointF base = e.Curve.back(), tip = e.ArrowTip;
+  const double dx = tip.X - base.X, dy = tip.Y - base.Y, len = std::hypot(dx, dy);
+  if (len <= 0) return;
+  const double hw = len * 0.35, px = -dy / len * hw, py = dx / len * hw;
+  cairo_move_to(cr, tip.X, tip.Y);
+  cairo_line_to(cr, base.X + px, base.Y + py);
+  cairo_line_to(cr, base.X - px, base.Y - py);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+}  // namespace
+
+// ---- TDiagramView
+
+TDiagramView::TDiagramView(TForm& form) : TControl(form, gtk_drawing_area_new()) {
+  gtk_widget_add_events(Widget(), GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                      GDK_BUTTON1_MOTION_MASK | GDK_SCROLL_MASK);
+  Connect(Widget(), "expose-event", G_CALLBACK(Expose));
+  Connect(Widget(), "scroll-event", G_CALLBACK(Scroll));
+  Connect(Widget(), "button-press-event", G_CALLBACK(Press));
+  Connect(Widget(), "button-release-event", G_CALLBACK(Release));
+  Connect(Widget(), "motion-notify-event", G_CALLBACK(Motion));
+}
+
+void TDiagramView::SetDiagram(diagram::TDiagramGraph graph, TDiagramLayout layout) {
+  FGraph = std::move(graph);
+  FLayout = std::move(layout);
+  FHasDiagram = true;
+  FMessage.clear();
+  if (!FUserView) FitNow();
+  Redraw();
+}
+
+void TDiagramView::SetMessage(std::string message) {
+  FHasDiagram = false;
+  FMessage = std::move(message);
+  Redraw();
+}
+
+void TDiagramView::SetHighlight(int node, diagram::TRuleSpot spot) {
+  if (node == FNode && spot == FSpot) return;
+  FNode = node;
+  FSpot = spot;
+  Redraw();
+}
+
+void TDiagramView::Fit() {
+  FUserView = false;
+  FitNow();
+  Redraw();
+}
+
+void TDiagramView::FitNow() {
+  if (!FHasDiagram || Width() <= 0 || Height() <= 0) return;
+  const double w = std::max(FLayout.Width, 1.0), h = std::max(FLayout.Height, 1.0);
+  FScale = std::clamp(std::min((Width() - 2 * kMargin) / w, (Height() - 2 * kMargin) / h),
+                      kMinScale, kMaxFitScale);
+  FOffsetX = (Width() - w * FScale) / 2;
+  FOffsetY = (Height() - h * FScale) / 2;
+}
+
+void TDiagramView::ZoomAt(double factor, double x, double y) {
+  const double scale = std::clamp(FScale * factor, kMinScale, kMaxScale);
+  // The layout point under (x, y) stays under it.
+  const double lx = (x - FOffsetX) / FScale, ly = (y - FOffsetY) / FScale;
+  FScale = scale;
+  FOffsetX = x - lx * scale;
+  FOffsetY = y - ly * scale;
+  FUserView = true;
+  Redraw();
+}
+
+void TDiagramView::PanBy(double dx, double dy) {
+  FOffsetX += dx;
+  FOffsetY += dy;
+  FUserView = true;
+  Redraw();
+}
+
+void TDiagramView::LineBox(int edge, int line, TPointF& topLeft, TPointF& bottomRight) const {
+  const TEdgeShape& e = FLayout.Edges[static_cast<size_t>(edge)];
+  const size_t lines = std::max<size_t>(FGraph.Edges[static_cast<size_t>(edge)].Lines.size(), 1);
+  const double lineHeight = e.LabelHeight / static_cast<double>(lines);
+  topLeft = {e.LabelCentre.X - e.LabelWidth / 2,
+             e.LabelCentre.Y - e.LabelHeight / 2 + line * lineHeight};
+  bottomRight = {topLeft.X + e.LabelWidth, topLeft.Y + lineHeight};
+}
+
+gboolean TDiagramView::Expose(GtkWidget* widget, GdkEventExpose* event, gpointer self) {
+  auto* view = static_cast<TDiagramView*>(self);
+  if (!view->Alive()) return FALSE;
+  cairo_t* cr = gdk_cairo_create(widget->window);
+  gdk_cairo_region(cr, event->region);
+  cairo_clip(cr);
+  Guarded([&] { view->Paint(cr); });
+  cairo_destroy(cr);
+  return TRUE;
+}
+
+void TDiagramView::Paint(cairo_t* cr) {
+  if (!FUserView) FitNow();
+  SetColor(cr, 0xFFFFFF);
+  cairo_paint(cr);
+  if (!FHasDiagram) {
+    if (FMessage.empty()) return;
+    PangoLayout* text = pango_cairo_create_layout(cr);
+    PangoFontDescription* desc = pango_font_description_from_string("Sans");
+    pango_font_description_set_absolute_size(desc, 16 * PANGO_SCALE);
+    pango_layout_set_font_description(text, desc);
+    pango_font_description_free(desc);
+    pango_layout_set_text(text, FMessage.data(), static_cast<int>(FMessage.size()));
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(text, &w, &h);
+    SetColor(cr, 0x000000);
+    cairo_move_to(cr, (Width() - w) / 2, (Height() - h) / 2);
+    pango_cairo_show_layout(cr, text);
+    g_object_unref(text);
+    return;
+  }
+  cairo_translate(cr, FOffsetX, FOffsetY);
+  cairo_scale(cr, FScale, FScale);
+  cairo_set_line_width(cr, 1);
+  TText text(cr, FLayout);
+
+  for (size_t i = 0; i < FLayout.Edges.size(); ++i) {
+    const diagram::TDiagramEdge& edge = FGraph.Edges[i];
+    const TEdgeShape& shape = FLayout.Edges[i];
+    const TColor ink =
+        FGraph.Nodes[static_cast<size_t>(edge.From)].Reachable ? 0x000000 : clDiagramGrey;
+    SetColor(cr, FSpot.Edge == static_cast<int>(i) ? clDiagramRuleText : ink);
+    StrokeEdge(cr, shape);
+    for (size_t k = 0; k < edge.Lines.size(); ++k) {
+      TPointF topLeft, bottomRight;
+      LineBox(static_cast<int>(i), static_cast<int>(k), topLeft, bottomRight);
+      double w = 0, h = 0;
+      text.Size(edge.Lines[k], w, h);
+      const bool current = FSpot.Edge == static_cast<int>(i) && FSpot.Line == static_cast<int>(k);
+      SetColor(cr, current ? clDiagramRuleText : ink);
+      text.Show(cr, edge.Lines[k], topLeft.X, topLeft.Y + (bottomRight.Y - topLeft.Y - h) / 2);
+    }
+  }
+  if (FLayout.HasStart) {
+    SetColor(cr, 0x000000);
+    StrokeEdge(cr, FLayout.StartEdge);
+    cairo_arc(cr, FLayout.StartPoint.X, FLayout.StartPoint.Y, 3.6, 0, 2 * M_PI);
+    cairo_fill(cr);
+  }
+  for (size_t i = 0; i < FLayout.Nodes.size(); ++i) {
+    const diagram::TDiagramNode& node = FGraph.Nodes[i];
+    const diagram::TNodeShape& shape = FLayout.Nodes[i];
+    const TColor ink = node.Reachable ? 0x000000 : clDiagramGrey;
+    const double r = shape.Width / 2;
+    cairo_new_path(cr);
+    cairo_arc(cr, shape.Centre.X, shape.Centre.Y, r, 0, 2 * M_PI);
+    SetColor(cr, FNode == static_cast<int>(i) ? clDiagramStateBack : 0xFFFFFF);
+    cairo_fill_preserve(cr);
+    SetColor(cr, ink);
+    cairo_stroke(cr);
+    if (node.Halting) {
+      cairo_arc(cr, shape.Centre.X, shape.Centre.Y, r - FLayout.DoubleCircleGap, 0, 2 * M_PI);
+      cairo_stroke(cr);
+    }
+    double w = 0, h = 0;
+    text.Size(node.State, w, h);
+    text.Show(cr, node.State, shape.Centre.X - w / 2, shape.Centre.Y - h / 2);
+  }
+}
+
+gboolean TDiagramView::Scroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
+  auto* view = static_cast<TDiagramView*>(self);
+  if (!view->Alive() || !view->FHasDiagram) return TRUE;
+  if (event->direction == GDK_SCROLL_UP)
+    view->ZoomAt(kWheelFactor, event->x, event->y);
+  else if (event->direction == GDK_SCROLL_DOWN)
+    view->ZoomAt(1 / kWheelFactor, event->x, event->y);
+  return TRUE;
+}
+
+gboolean TDiagramView::Press(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* view = static_cast<TDiagramView*>(self);
+  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
+    view->FDragging = true;
+    view->FDragX = event->x;
+    view->FDragY = event->y;
+  }
+  return TRUE;
+}
+
+gboolean TDiagramView::Release(GtkWidget*, GdkEventButton* event, gpointer self) {
+  if (event->button == 1) static_cast<TDiagramView*>(self)->FDragging = false;
+  return TRUE;
+}
+
+gboolean TDiagramView::Motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
+  auto* view = static_cast<TDiagramView*>(self);
+  if (!view->Alive() || !view->FDragging || !view->FHasDiagram) return TRUE;
+  view->PanBy(event->x - view->FDragX, event->y - view->FDragY);
+  view->FDragX = event->x;
+  view->FDragY = event->y;
+  return TRUE;
+}
+
+// ---- TfrmDiagram
+
+TfrmDiagram::TfrmDiagram(TDialogs& dialogs)
+    : TForm(800, 600, 16),
+      btnSaveImage(*this),
+      btnFit(*this),
+      lblHelp(*this),
+      pbDiagram(*this),
+      FDialogs(dialogs) {
+  SetCaption("Diagramma degli stati");
+  SetMinSize(400, 300);
+  btnSaveImage.SetBounds(8, 8, 150, 32);
+  btnSaveImage.SetCaption("Salva immagine");
+  btnSaveImage.SetHint("Salva il diagramma come immagine SVG o PNG");
+  btnSaveImage.OnClick = [this] { btnSaveImageClick(); };
+  btnFit.SetBounds(166, 8, 120, 32);
+  btnFit.SetCaption("Adatta");
+  btnFit.SetHint("Adatta il diagramma alla finestra");
+  btnFit.OnClick = [this] { btnFitClick(); };
+  lblHelp.SetBounds(300, 15, 300, 20);
+  lblHelp.SetFontHeight(13);
+  lblHelp.SetCaption("Rotellina: ingrandisce e riduce. Trascinamento: sposta.");
+  pbDiagram.SetBounds(0, 48, 800, 552);
+  pbDiagram.SetAnchors(akLeft | akTop | akRight | akBottom);
+  pbDiagram.SetMessage(kNoRulesText);
+  tmrLayout.SetInterval(20);
+  tmrLayout.OnTimer = [this] { tmrLayoutTimer(); };
+  dlgSaveImage.FilterName = "Immagine SVG";
+  dlgSaveImage.FilterPattern = "*.svg";
+  dlgSaveImage.DefaultExt = ".svg";
+  OnShow = [this] { FormShow(); };
+}
+
+TfrmDiagram::~TfrmDiagram() {
+  tmrLayout.SetEnabled(false);
+  DestroyHandle();
+}
+
+void TfrmDiagram::FormShow() {
+  // Opening the window shows the whole diagram.
+  pbDiagram.Fit();
+}
+
+void TfrmDiagram::SetProgram(const std::vector<TRule>& rules, const std::string& initialState) {
+  diagram::TDiagramGraph graph = diagram::BuildDiagramGraph(rules, initialState);
+  if (FHaveGraph && graph == FGraph) return;
+  FGraph = graph;
+  FHaveGraph = true;
+  if (graph.Nodes.empty()) {
+    FWorker.Cancel();
+    FComputing = false;
+    tmrLayout.SetEnabled(false);
+    pbDiagram.SetMessage(kNoRulesText);
+    return;
+  }
+  if (!diagram::IsLargeDiagram(graph) && !FWorker.Busy()) {
+    // A few tens of milliseconds: at once, without a passing message.
+    FWorker.Cancel();
+    FComputing = false;
+    tmrLayout.SetEnabled(false);
+    try {
+      diagram::TDiagramLayout layout = diagram::LayoutDiagram(graph);
+      ShowLaidOut(std::move(graph), std::move(layout));
+    } catch (const std::exception& e) {
+      ShowFailure(e.what());
+    }
+    return;
+  }
+  FWorker.Submit(std::move(graph));
+  FComputing = true;
+  pbDiagram.SetMessage(kComputingText);
+  tmrLayout.SetEnabled(true);
+}
+
+void TfrmDiagram::tmrLayoutTimer() {
+  std::optional<diagram::TLayoutResult> result = FWorker.Take();
+  if (!result) return;
+  tmrLayout.SetEnabled(false);
+  FComputing = false;
+  if (!result->Error.empty())
+    ShowFailure(result->Error);
+  else
+    ShowLaidOut(std::move(result->Graph), std::move(result->Layout));
+}
+
+void TfrmDiagram::ShowLaidOut(diagram::TDiagramGraph graph, diagram::TDiagramLayout layout) {
+  pbDiagram.SetDiagram(std::move(graph), std::move(layout));
+  ApplyHighlight();
+}
+
+void TfrmDiagram::ShowFailure(const std::string& reason) {
+  pbDiagram.SetMessage("Impossibile disegnare il diagramma: " + reason);
+}
+
+void TfrmDiagram::ShowConfiguration(const std::string& state, int rule) {
+  FState = state;
+  FRule = rule;
+  ApplyHighlight();
+}
+
+void TfrmDiagram::ApplyHighlight() {
+  if (!pbDiagram.HasDiagram()) return;
+  const diagram::TDiagramGraph& g = pbDiagram.Graph();
+  pbDiagram.SetHighlight(FState.empty() ? -1 : g.NodeOf(FState), g.SpotOfRule(FRule));
+}
+
+void TfrmDiagram::btnFitClick() {
+  pbDiagram.Fit();
+}
+
+void TfrmDiagram::btnSaveImageClick() {
+  const std::optional<std::string> name = FDialogs.SaveFile(dlgSaveImage);
+  if (!name) return;
+  const std::optional<diagram::TDiagramFormat> format = diagram::DiagramFormatOf(*name);
+  if (!format || *format == diagram::TDiagramFormat::Dot) {
+    FDialogs.MessageBox("Il nome del file deve finire con .svg o .png.", "Errore",
+                        MB_OK | MB_ICONERROR);
+    return;
+  }
+  // A failure to write goes to the general error report, as for the program files.
+  diagram::WriteDiagramFile(FGraph, *format, *name);
+}
+
+}  // namespace nastro::ui

@@ -1,0 +1,124 @@
+// The diagram window: the program's states as circles and its rules as labelled arrows,
+// laid out by Graphviz (diagram/) and drawn here with cairo; zoom with the wheel around
+// the pointer, pan by dragging, "Salva immagine" for SVG or PNG.
+//
+// The main window drives it through two calls:
+//   SetProgram(rules, initialState)  whenever the rule list may have changed;
+//   ShowConfiguration(state, rule)   after every step, reset, load or "Indietro".
+// Small diagrams are laid out at once on this thread; large ones on the layout worker's
+// thread, polled by tmrLayout, so GTK is only ever called from this thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/machine.h"
+#include "diagram/graph.h"
+#include "diagram/layout.h"
+#include "diagram/worker.h"
+#include "ui/toolkit/controls.h"
+#include "ui/toolkit/dialogs.h"
+#include "ui/toolkit/form.h"
+#include "ui/toolkit/timer.h"
+
+namespace nastro::ui {
+
+// The grid's highlight colours: the current state's node and the next rule's line.
+inline constexpr TColor clDiagramStateBack = 0x94FF94;
+inline constexpr TColor clDiagramRuleText = 0x0000FF;
+inline constexpr TColor clDiagramGrey = 0x808080;
+
+// The drawing surface: a picture of one layout, scaled and moved.
+class TDiagramView : public TControl {
+ public:
+  explicit TDiagramView(TForm& form);
+
+  void SetDiagram(diagram::TDiagramGraph graph, diagram::TDiagramLayout layout);
+  // Shows only this text (while computing, or when there is nothing to draw).
+  void SetMessage(std::string message);
+  const std::string& Message() const { return FMessage; }
+  bool HasDiagram() const { return FHasDiagram; }
+  const diagram::TDiagramGraph& Graph() const { return FGraph; }
+  const diagram::TDiagramLayout& Layout() const { return FLayout; }
+
+  // Node and rule highlighted; -1 / no spot for none.
+  void SetHighlight(int node, diagram::TRuleSpot spot);
+
+  // Until the user zooms or pans, the picture is fitted to the view at every paint.
+  void Fit();
+  bool Fitted() const { return !FUserView; }
+  // Zooms by factor keeping the picture's point under (x, y) where it is.
+  void ZoomAt(double factor, double x, double y);
+  void PanBy(double dx, double dy);
+  double Scale() const { return FScale; }
+  // A point of the layout in the view's pixels.
+  diagram::TPointF ToView(diagram::TPointF p) const {
+    return {FOffsetX + p.X * FScale, FOffsetY + p.Y * FScale};
+  }
+  // The box of label line `line` of edge `edge`, in layout points.
+  void LineBox(int edge, int line, diagram::TPointF& topLeft, diagram::TPointF& bottomRight) const;
+
+ private:
+  static gboolean Expose(GtkWidget* widget, GdkEventExpose* event, gpointer self);
+  static gboolean Scroll(GtkWidget*, GdkEventScroll* event, gpointer self);
+  static gboolean Press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean Release(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean Motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  void FitNow();
+  void Paint(cairo_t* cr);
+  void Redraw() { gtk_widget_queue_draw(Widget()); }
+
+  diagram::TDiagramGraph FGraph;
+  diagram::TDiagramLayout FLayout;
+  bool FHasDiagram = false;
+  std::string FMessage;
+  int FNode = -1;
+  diagram::TRuleSpot FSpot;
+  double FScale = 1, FOffsetX = 0, FOffsetY = 0;
+  bool FUserView = false;
+  bool FDragging = false;
+  double FDragX = 0, FDragY = 0;
+};
+
+class TfrmDiagram : public TForm {
+ public:
+  explicit TfrmDiagram(TDialogs& dialogs);
+  ~TfrmDiagram() override;
+
+  // The program changed: laid out again unless its diagram is the same. A newer program
+  // replaces one still being laid out.
+  void SetProgram(const std::vector<TRule>& rules, const std::string& initialState);
+  // The current state and the index in the rule list of the rule that applies next
+  // (-1: none); kept across new layouts.
+  void ShowConfiguration(const std::string& state, int rule);
+  // A layout is being computed on the worker's thread.
+  bool Computing() const { return FComputing; }
+
+  TButton btnSaveImage, btnFit;
+  TLabel lblHelp;
+  TDiagramView pbDiagram;
+  TTimer tmrLayout;  // collects the worker's result
+  TFileDialogOptions dlgSaveImage;
+
+  static constexpr const char* kComputingText = "Calcolo del diagramma\u2026";
+  static constexpr const char* kNoRulesText = "Il programma non ha regole.";
+
+ private:
+  void FormShow();
+  void btnSaveImageClick();
+  void btnFitClick();
+  void tmrLayoutTimer();
+  void ShowLaidOut(diagram::TDiagramGraph graph, diagram::TDiagramLayout layout);
+  void ShowFailure(const std::string& reason);
+  void ApplyHighlight();
+
+  TDialogs& FDialogs;
+  diagram::TLayoutWorker FWorker;
+  diagram::TDiagramGraph FGraph;  // the newest program's, laid out or being laid out
+  bool FHaveGraph = false;
+  bool FComputing = false;
+  std::string FState;
+  int FRule = -1;
+};
+
+}  // namespace nastro::ui
