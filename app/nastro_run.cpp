@@ -16,6 +16,7 @@
 #include "files/errors.h"
 #include "files/program.h"
 #include "files/tape.h"
+#include "nastro_version.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ constexpr std::string_view kUsage =
     "  --max-steps N    numero massimo di passi (predefinito 100000000; 0: nessun limite)\n"
     "  --tape-out FILE  scrive anche il nastro finale in FILE, come file di nastro\n"
     "  -h, --help       mostra questo aiuto\n"
+    "  --version        mostra la versione\n"
     "\n"
     "Stampa cinque righe: stato, passi, esito (fermata o limite), testina, nastro.\n"
     "Codice di uscita: 0 se la macchina si è fermata, 1 se ha raggiunto il limite di\n"
@@ -135,6 +137,10 @@ bool RunMachine(TMachine& machine, int64_t maxSteps, int64_t& steps) {
 }
 
 int Run(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::cout << "nastro-run " << kVersion << '\n';
+    return kHalted;
+  }
   TOptions options;
   bool help = false;
   if (const std::optional<std::string> problem = ParseArguments(argc, argv, options, help))
