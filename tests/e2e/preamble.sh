@@ -1,5 +1,10 @@
-# Sourced by the end-to-end scripts: starts an X server of their own (Xvfb) and exports
-# DISPLAY, so that nothing else on a shared display is in the way; stopped on exit.
+# Sourced first by every end-to-end script: strict mode, an X server of the script's own
+# (Xvfb, started by start_private_display, which exports DISPLAY), so that nothing else on a
+# shared display is in the way, a scratch folder $work, and on exit: the program started as
+# $pid killed, the server stopped and the folder removed (KEEP=1 keeps the folder and shows
+# what the program wrote to $work/stderr).
+set -euo pipefail
+
 start_private_display() {
   local file
   file=$(mktemp)
@@ -23,4 +28,23 @@ stop_private_display() {
     kill "$PRIVATE_XVFB" 2>/dev/null || true
     wait "$PRIVATE_XVFB" 2>/dev/null || true
   fi
+}
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  stop_private_display
+  if [ -n "${KEEP:-}" ]; then
+    cat "$work/stderr" >&2 2>/dev/null || true
+    echo "kept in $work" >&2
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
 }
