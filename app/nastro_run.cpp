@@ -19,6 +19,7 @@
 #include "files/errors.h"
 #include "files/program.h"
 #include "files/tape.h"
+#include "nastro_version.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ constexpr std::string_view kUsage =
     "  --diagram FILE   non esegue: scrive il diagramma degli stati in FILE\n"
     "                   (.svg, .png o .dot secondo l'estensione)\n"
     "  -h, --help       mostra questo aiuto\n"
+    "  --version        mostra la versione\n"
     "\n"
     "Stampa cinque righe: stato, passi, esito (fermata o limite), testina, nastro.\n"
     "Codice di uscita: 0 se la macchina si è fermata, 1 se ha raggiunto il limite di\n"
@@ -148,6 +150,10 @@ bool RunMachine(TMachine& machine, int64_t maxSteps, int64_t& steps) {
 }
 
 int Run(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::cout << "nastro-run " << kVersion << '\n';
+    return kHalted;
+  }
   if (IsCheckCommand(argc, argv)) return RunCheckCommand(argc, argv, kUsage);
   if (const std::optional<int> status = RunDiagramCommand(argc, argv, kUsage)) return *status;
   TOptions options;

@@ -13,7 +13,9 @@ inline constexpr std::string_view kSigns = "!#$%&'*+-./:;<=>?@[\\]^{|}_";
 inline bool IsWordChar(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-inline bool IsSign(unsigned char c) { return c != 0 && kSigns.find(char(c)) != kSigns.npos; }
+inline bool IsSign(unsigned char c) {
+  return c != 0 && kSigns.find(char(c)) != kSigns.npos;
+}
 
 // True for a non-empty run of word characters.
 bool IsWord(std::string_view s);

@@ -98,7 +98,6 @@ class TParser {
 
   // Read access for the walk and for checks.
   int32_t Count() const { return FCount; }
-  int32_t Capacity() const { return FCapacity; }
   int32_t Pos() const { return FPos; }
   int32_t Token() const { return FToken; }
   std::string_view TokenText() const { return FTokenText; }
@@ -114,8 +113,7 @@ class TParser {
   std::string_view FTokenText;  // always a piece of FText
   // The node store: FCount nodes. Beside each node its parent and its last child,
   // so that linking a child and cutting the store take constant time however many
-  // children a node has. Held in fixed blocks, so that growing never moves a node;
-  // FCapacity keeps the store's nominal size.
+  // children a node has. Held in fixed blocks, so that growing never moves a node.
   struct TSlot {
     TParseNode Node;
     int32_t Parent = -1;
@@ -140,7 +138,6 @@ class TParser {
   int32_t FPos = 1;  // counted from 1
   int32_t FLength = 0;
   int32_t FToken = kEndToken;
-  int32_t FCapacity = 0;
   int32_t FCount = 0;
   int32_t FRoot = -1;
 };
@@ -286,7 +283,6 @@ bool TParser<G>::Start(std::string text) {
   FPos = 1;
   FToken = kEndToken;
   FTree = {};
-  FCapacity = 0;
   FCount = 0;
   FRoot = -1;
   if (FText.size() >= static_cast<size_t>(INT32_MAX)) {
@@ -348,7 +344,6 @@ void TParser<G>::NextToken() {
 
 template <class G>
 int32_t TParser<G>::NewSymbol(int32_t code, std::string_view text) {
-  if (FCount == FCapacity) FCapacity = 2 * FCapacity + 1000;
   FTree.Extend(FCount);
   FTree[FCount] = {{code, text, -1, -1}};
   return FCount++;

@@ -6,9 +6,10 @@ packages=(
   libgtk2.0-dev
   libgraphviz-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils imagemagick
   fonts-dejavu-core librsvg2-bin
+  dpkg-dev desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
-if [ -x build/app/nastro ]; then
-  exec build/app/nastro
-fi
-exec build/app/nastro-run
+exec build/app/nastro

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
+#   0. every C++ source file formatted as .clang-format says (a dry run: nothing is changed),
 #   1. core and file tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   2. each libFuzzer target for FUZZ_SECONDS (default 60),
 #   3. the Release build's whole suite (window tests under Xvfb) through CTest.
@@ -9,7 +10,11 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
-echo "== sanitizer build: core and file tests"
+echo "== formatting: clang-format --dry-run over every source file"
+find . -path './build*' -prune -o -path './.git' -prune -o \( -name '*.cpp' -o -name '*.h' \) \
+  -print0 | xargs -0 clang-format --dry-run --Werror
+
+echo "== sanitizer build: every test that needs no display"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNASTRO_SANITIZE=ON -DNASTRO_UI=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit

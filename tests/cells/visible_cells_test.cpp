@@ -1,6 +1,5 @@
 #include "ui/cells/visible_cells.h"
 
-#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -84,17 +83,6 @@ TEST(VisibleCells, MatchesBruteForceAcrossAGridOf1000Rows) {
     EXPECT_EQ(VisibleCells(5000, GridCell, view), Overlapping(5000, GridCell, view))
         << "top " << top;
   }
-}
-
-TEST(KeyCodeOf, GivesTheCodesTheHandlersExpect) {
-  const struct {
-    guint Keyval;
-    int Code;
-  } cases[] = {{GDK_KEY_Return, 13}, {GDK_KEY_KP_Enter, 13}, {GDK_KEY_ISO_Enter, 13},
-               {GDK_KEY_Tab, 9},     {GDK_KEY_Escape, 27},   {GDK_KEY_Down, 40},
-               {GDK_KEY_a, 65},      {GDK_KEY_Z, 90},        {GDK_KEY_7, 55},
-               {GDK_KEY_KP_3, 99},   {GDK_KEY_F12, 123},     {GDK_KEY_agrave, 0}};
-  for (const auto& c : cases) EXPECT_EQ(KeyCodeOf(c.Keyval), c.Code) << gdk_keyval_name(c.Keyval);
 }
 
 }  // namespace

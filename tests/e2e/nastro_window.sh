@@ -2,27 +2,12 @@
 # End to end on the real program: start it, find its windows with X tools, check the title,
 # the splash (shown, then gone after about three seconds), a few pixels of a screenshot,
 # then close the window and check that the process ends.
-set -euo pipefail
 nastro=$1
 close_window=$2
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=private_display.sh
-. "$here/private_display.sh"
+# shellcheck source=preamble.sh
+. "$here/preamble.sh"
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  stop_private_display
-  # KEEP=1 shows what the program wrote to stderr.
-  [ -n "${KEEP:-}" ] && cat "$work/stderr" >&2
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Visible windows of the program whose title matches; waits up to $2 seconds for one.
 find_window() {

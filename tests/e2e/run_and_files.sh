@@ -3,32 +3,11 @@
 # tape into the strip, run it with "Passo" and with "Avvia" at speed 0, save both through the
 # GTK file chooser by typing names, then load them back in a new run of the program. Judged
 # only by the files written and by the pixels of screenshots.
-set -euo pipefail
 nastro=$1
 close_window=$2
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=private_display.sh
-. "$here/private_display.sh"
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  stop_private_display
-  # KEEP=1 keeps the screenshots and shows what the program wrote to stderr.
-  if [ -n "${KEEP:-}" ]; then
-    cat "$work/stderr" >&2 || true
-    echo "kept in $work" >&2
-  else
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
+# shellcheck source=preamble.sh
+. "$here/preamble.sh"
 # Where things are in the window at its starting size (840 x 613).
 state_label="28 487"
 indicator="582 26"

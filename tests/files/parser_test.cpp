@@ -180,22 +180,17 @@ TEST(Constructs, NextOptionStartsFromTheSameToken) {
   EXPECT_EQ(Dump(parser, 0), "s(+ a + a)");
 }
 
-TEST(NodeStore, GrowsBy2TimesPlus1000) {
+TEST(NodeStore, KeepsEveryNodeAsItGrowsAndStartsEmptyOnEachParse) {
   TParser<TNothing> parser;
   parser.Parse("");
   EXPECT_EQ(parser.Count(), 1);
-  EXPECT_EQ(parser.Capacity(), 1000);
-  struct TStep {
-    int32_t Count;
-    int32_t Capacity;
-  };
-  for (const TStep step : {TStep{1000, 1000}, {1001, 3000}, {3000, 3000}, {3001, 7000}}) {
-    while (parser.Count() < step.Count) parser.NewSymbol(5, "x");
-    EXPECT_EQ(parser.Capacity(), step.Capacity) << step.Count;
+  for (const int32_t count : {1000, 1001, 3000, 3001}) {
+    while (parser.Count() < count) parser.NewSymbol(5, "x");
+    EXPECT_EQ(parser.Count(), count);
   }
   EXPECT_EQ(parser.Node(3000).Text, "x");
   parser.Parse("");  // starts again from an empty store
-  EXPECT_EQ(parser.Capacity(), 1000);
+  EXPECT_EQ(parser.Count(), 1);
 }
 
 TEST(NodeStore, LinkAndCut) {

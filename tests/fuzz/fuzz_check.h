@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/files/temp_dir.h"
+
 #define FUZZ_CHECK(condition)                                                                \
   do {                                                                                       \
     if (!(condition)) {                                                                      \
@@ -22,20 +24,9 @@
 namespace nastro::fuzz {
 
 // A folder removed when the process ends.
-struct TFolder {
-  std::string Path;
-  TFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nastro-fuzz-XXXXXX").string();
-    Path = ::mkdtemp(pattern.data());
-  }
-  ~TFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-};
 inline const std::string& Folder() {
-  static const TFolder folder;
-  return folder.Path;
+  static const test::TTempDir folder;
+  return folder.Path();
 }
 
 inline std::string WriteInput(std::string_view name, const uint8_t* data, size_t size) {

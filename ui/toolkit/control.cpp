@@ -6,14 +6,6 @@
 
 namespace nastro::ui {
 
-GdkColor ToGdkColor(TColor color) {
-  GdkColor c{};
-  c.red = static_cast<guint16>(((color >> 16) & 0xFF) * 257);
-  c.green = static_cast<guint16>(((color >> 8) & 0xFF) * 257);
-  c.blue = static_cast<guint16>((color & 0xFF) * 257);
-  return c;
-}
-
 unsigned ShiftOf(guint gdkState) {
   unsigned shift = 0;
   if (gdkState & GDK_SHIFT_MASK) shift |= ssShift;

@@ -10,12 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "ui/toolkit/gtk_helpers.h"
+
 namespace nastro::ui {
 
 class TForm;
-
-using TColor = uint32_t;  // 0xRRGGBB
-GdkColor ToGdkColor(TColor color);
 
 enum TAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 inline constexpr unsigned akDefault = akLeft | akTop;

@@ -125,12 +125,6 @@ gboolean TShape::Expose(GtkWidget* widget, GdkEventExpose* event, gpointer self)
 
 // ---- TComboBox
 
-namespace {
-void FindToggleButton(GtkWidget* child, gpointer found) {
-  if (GTK_IS_TOGGLE_BUTTON(child)) *static_cast<GtkWidget**>(found) = child;
-}
-}  // namespace
-
 TComboBox::TComboBox(TForm& form, TComboStyle style)
     : TControl(form, style == TComboStyle::DropDown ? gtk_combo_box_entry_new_text()
                                                     : gtk_combo_box_new_text()),
@@ -141,8 +135,7 @@ TComboBox::TComboBox(TForm& form, TComboStyle style)
     FFocusWidget = FEntry;
   } else {
     // The list's focus sits on its own inner button.
-    GtkWidget* button = nullptr;
-    gtk_container_forall(GTK_CONTAINER(combo), FindToggleButton, &button);
+    GtkWidget* button = ToggleButtonOf(combo);
     FFocusWidget = button != nullptr ? button : combo;
   }
   if (GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo))) {
@@ -254,13 +247,6 @@ gboolean TComboBox::KeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
 }
 
 namespace {
-// +120 per notch away from the user, -120 toward; 0 for sideways scrolling.
-int WheelDelta(const GdkEventScroll* event) {
-  if (event->direction == GDK_SCROLL_UP) return 120;
-  if (event->direction == GDK_SCROLL_DOWN) return -120;
-  return 0;
-}
-
 // Hands a wheel event to a control's OnMouseWheel; TRUE stops GTK's own handling.
 template <typename THandler>
 gboolean DispatchWheel(bool alive, const THandler& handler, const GdkEventScroll* event) {
@@ -300,9 +286,7 @@ void TScrollBox::SetContentSize(int width, int height) {
 
 namespace {
 void MoveBy(GtkAdjustment* adj, int delta) {
-  if (delta == 0) return;
-  const double top = std::max(adj->lower, adj->upper - adj->page_size);
-  gtk_adjustment_set_value(adj, std::clamp(adj->value - delta, adj->lower, top));
+  if (delta != 0) MoveAdjustment(adj, gtk_adjustment_get_value(adj) - delta);
 }
 }  // namespace
 

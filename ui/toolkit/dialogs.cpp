@@ -21,41 +21,15 @@ std::string MessageText(const std::string& text) {
 }
 
 int TGtkDialogs::MessageBox(const std::string& text, const std::string& caption, int flags) {
-  GtkMessageType type = GTK_MESSAGE_OTHER;
-  switch (flags & 0xF0) {
-    case MB_ICONERROR:
-      type = GTK_MESSAGE_ERROR;
-      break;
-    case MB_ICONQUESTION:
-      type = GTK_MESSAGE_QUESTION;
-      break;
-    case MB_ICONWARNING:
-      type = GTK_MESSAGE_WARNING;
-      break;
-    case MB_ICONINFORMATION:
-      type = GTK_MESSAGE_INFO;
-      break;
-    default:
-      break;
-  }
+  const GtkMessageType type =
+      (flags & 0xF0) == MB_ICONERROR ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER;
   std::vector<std::pair<const char*, int>> buttons;
   int closed = IDOK;  // the answer when the box is closed without a button
-  switch (flags & 0xF) {
-    case MB_OKCANCEL:
-      buttons = {{"_OK", IDOK}, {"_Annulla", IDCANCEL}};
-      closed = IDCANCEL;
-      break;
-    case MB_YESNOCANCEL:
-      buttons = {{"_Sì", IDYES}, {"_No", IDNO}, {"_Annulla", IDCANCEL}};
-      closed = IDCANCEL;
-      break;
-    case MB_YESNO:
-      buttons = {{"_Sì", IDYES}, {"_No", IDNO}};
-      closed = IDNO;
-      break;
-    default:
-      buttons = {{"_OK", IDOK}};
-      break;
+  if ((flags & 0xF) == MB_YESNO) {
+    buttons = {{"_Sì", IDYES}, {"_No", IDNO}};
+    closed = IDNO;
+  } else {
+    buttons = {{"_OK", IDOK}};
   }
   const std::string shown = MessageText(text);
   GtkWidget* dialog =

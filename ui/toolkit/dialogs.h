@@ -9,22 +9,16 @@
 
 namespace nastro::ui {
 
-// Message box flags and answers, with the values the commands are written with.
+// Message box flags and answers, with the values the commands are written with: the buttons
+// (low four bits), the icon (next four), the default button (next four, counted from 0).
 enum : int {
   MB_OK = 0,
-  MB_OKCANCEL = 1,
-  MB_YESNOCANCEL = 3,
   MB_YESNO = 4,
   MB_ICONERROR = 16,
   MB_ICONSTOP = 16,
-  MB_ICONQUESTION = 32,
-  MB_ICONWARNING = 48,
-  MB_ICONINFORMATION = 64,
-  MB_DEFBUTTON1 = 0,
   MB_DEFBUTTON2 = 256,
-  MB_DEFBUTTON3 = 512,
 };
-enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum : int { IDOK = 1, IDYES = 6, IDNO = 7 };
 
 struct TFileDialogOptions {
   std::string FilterName;     // e.g. "Programma MdT"
@@ -36,7 +30,7 @@ struct TFileDialogOptions {
 class TDialogs {
  public:
   virtual ~TDialogs() = default;
-  // text may hold "\r\n" line breaks; returns IDOK, IDCANCEL, IDYES or IDNO.
+  // text may hold "\r\n" line breaks; returns IDOK, IDYES or IDNO.
   virtual int MessageBox(const std::string& text, const std::string& caption, int flags) = 0;
   // The chosen file name, or nothing when cancelled.
   virtual std::optional<std::string> OpenFile(const TFileDialogOptions& options) = 0;

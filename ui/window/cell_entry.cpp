@@ -9,18 +9,25 @@ namespace nastro::ui {
 
 namespace {
 constexpr int kEnter = 13;
+
+// A new snapshot only when the list differs from the one held; the lists' version says when
+// the whole lists need comparing at all.
+const TItems& Snapshot(TItems& items, uint64_t& seen, uint64_t version,
+                       const std::vector<std::string>& list) {
+  if (items != nullptr && seen == version) return items;
+  seen = version;
+  if (items == nullptr || *items != list)
+    items = std::make_shared<const std::vector<std::string>>(list);
+  return items;
+}
 }  // namespace
 
 const TItems& TfrmMain::SymbolItems() {
-  if (FSymbolItems == nullptr || *FSymbolItems != FMachine.Symbols())
-    FSymbolItems = std::make_shared<const std::vector<std::string>>(FMachine.Symbols());
-  return FSymbolItems;
+  return Snapshot(FSymbolItems, FSymbolItemsVersion, FMachine.ListsVersion(), FMachine.Symbols());
 }
 
 const TItems& TfrmMain::StateItems() {
-  if (FStateItems == nullptr || *FStateItems != FMachine.States())
-    FStateItems = std::make_shared<const std::vector<std::string>>(FMachine.States());
-  return FStateItems;
+  return Snapshot(FStateItems, FStateItemsVersion, FMachine.ListsVersion(), FMachine.States());
 }
 
 void TfrmMain::cmbStateUpdate(TCellRef sender) {
@@ -125,7 +132,7 @@ void TfrmMain::cmbInitialStateSelect() {
   FMachine.FInitialState = cmbInitialState.Text();
   FMachine.SetCurrentState(FMachine.FInitialState);
   lblState.SetCaption(FMachine.FInitialState);
-  lblState.SetColor(clLightYellow);
+  Drive(TRunEvent::StateSet);
 }
 
 void TfrmMain::cmbInitialStateExit() {

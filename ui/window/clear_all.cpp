@@ -13,7 +13,7 @@ void TfrmMain::btnAzzeraProgramClick() {
   UpdateComboSymbol();
   ClearState();
   UpdateComboState();
-  lblState.SetColor(clLightYellow);
+  Drive(TRunEvent::StateSet);
   FMachine.SetRules({});
   ShowProgram();
   HighlightRule();

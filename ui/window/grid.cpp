@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "ui/logic/window_rules.h"
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {
@@ -74,19 +75,15 @@ void TfrmMain::ShowProgram() {
     for (int c = 0; c < kGridColumns; ++c) SetProgramCellText(r, c, "");
 }
 
-bool TfrmMain::RowHoldsRule(int32_t row) const {
-  // Complete rows only: a state to be in, a state to go to and a movement; tested on the
-  // texts as they stand, before trimming.
-  for (int column : {0, 2, 4})
-    if (ProgramCellText(row, column).empty()) return false;
-  return true;
+bool TfrmMain::ProgramRowHoldsRule(int32_t row) const {
+  return RowHoldsRule(ProgramCellText(row, 0), ProgramCellText(row, 2), ProgramCellText(row, 4));
 }
 
 void TfrmMain::ReadProgramGrid() {
   std::vector<TRule> rules;
   const int32_t rows = ProgramRowCount();
   for (int32_t r = 0; r < rows; ++r) {
-    if (!RowHoldsRule(r)) continue;
+    if (!ProgramRowHoldsRule(r)) continue;
     rules.push_back({TrimBlanks(ProgramCellText(r, 0)), TrimBlanks(ProgramCellText(r, 1)),
                      TrimBlanks(ProgramCellText(r, 2)), TrimBlanks(ProgramCellText(r, 3)),
                      TrimBlanks(ProgramCellText(r, 4))});

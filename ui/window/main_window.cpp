@@ -3,7 +3,9 @@
 #include "ui/window/main_window.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "resources/resources.h"
 #include "ui/toolkit/application.h"
@@ -69,43 +71,82 @@ void TfrmMain::CreateControls() {
   const TEmbeddedFile icon = IconPng();
   SetIconPng(icon.Data, icon.Size);
 
+  // One row per button: its place, its texts, its handler and its place in the tab order.
   struct TButtonDesign {
     TButton& Button;
     const char* Caption;
     const char* Hint;
     int Left, Top;
     unsigned Anchors;
+    void (TfrmMain::*OnClick)();
+    int Tab;
   };
   constexpr unsigned akLeftBottom = akLeft | akBottom;
   const TButtonDesign buttons[] = {
-      {btnReset, "Reset", "Resetta la MdT riportandola alle condizioni iniziali", 16, 12,
-       akDefault},
-      {btnStep, "Passo", "Avanza di un passo", 148, 12, akDefault},
-      {btnStart, "Avvia", "Avvia l'esecuzione automatica", 272, 12, akDefault},
-      {btnStop, "Ferma", "Ferma l'esecuzione automatica", 396, 12, akDefault},
+      {btnReset, "Reset", "Resetta la MdT riportandola alle condizioni iniziali", 16, 12, akDefault,
+       &TfrmMain::btnResetClick, 0},
+      {btnStep, "Passo", "Avanza di un passo", 148, 12, akDefault, &TfrmMain::btnStepClick, 1},
+      {btnStart, "Avvia", "Avvia l'esecuzione automatica", 272, 12, akDefault,
+       &TfrmMain::btnStartClick, 2},
+      {btnStop, "Ferma", "Ferma l'esecuzione automatica", 396, 12, akDefault,
+       &TfrmMain::btnStopClick, 3},
       {btnHelp, "Informazioni", "Visualizza le informazioni relative al programma", 716, 12,
-       akDefault},
-      {btnLoadProgram, "Carica", "Carica un programma da file", 16, 52, akDefault},
-      {btnSaveProgram, "Memorizza", "Salva un programma su file", 140, 52, akDefault},
-      {btnAzzeraProgram, "Pulisci", "Elimina tutti i dati inseriti", 396, 52, akDefault},
-      {btnInsertProgram, "Inserisci", "Inserisce una riga", 716, 108, akDefault},
-      {btnAppendProgram, "Aggiungi", "Aggiunge una riga", 716, 144, akDefault},
-      {btnMoveUpProgram, "Muovi su", "Muove una riga verso l'alto", 716, 180, akDefault},
-      {btnMoveDownProgram, "Muovi giù", "Muove una riga verso il basso", 716, 216, akDefault},
-      {btnDeleteProgram, "Cancella", "Cancella la riga corrente", 716, 252, akDefault},
-      {btnLoadInput, "Carica", "Carica i dati da file", 16, 389, akLeftBottom},
-      {btnSaveInput, "Memorizza", "Salva i dati su file", 140, 389, akLeftBottom},
-      {btnTrasferisci, "Scrivi nastro", "Trascrive i dati nel nastro", 276, 389, akLeftBottom},
+       akDefault, &TfrmMain::btnHelpClick, 5},
+      {btnLoadProgram, "Carica", "Carica un programma da file", 16, 52, akDefault,
+       &TfrmMain::btnLoadProgramClick, 6},
+      {btnSaveProgram, "Memorizza", "Salva un programma su file", 140, 52, akDefault,
+       &TfrmMain::btnSaveProgramClick, 7},
+      {btnAzzeraProgram, "Pulisci", "Elimina tutti i dati inseriti", 396, 52, akDefault,
+       &TfrmMain::btnAzzeraProgramClick, 8},
+      {btnInsertProgram, "Inserisci", "Inserisce una riga", 716, 108, akDefault,
+       &TfrmMain::btnInsertProgramClick, 9},
+      {btnAppendProgram, "Aggiungi", "Aggiunge una riga", 716, 144, akDefault,
+       &TfrmMain::btnAppendProgramClick, 10},
+      {btnMoveUpProgram, "Muovi su", "Muove una riga verso l'alto", 716, 180, akDefault,
+       &TfrmMain::btnMoveUpProgramClick, 11},
+      {btnMoveDownProgram, "Muovi giù", "Muove una riga verso il basso", 716, 216, akDefault,
+       &TfrmMain::btnMoveDownProgramClick, 12},
+      {btnDeleteProgram, "Cancella", "Cancella la riga corrente", 716, 252, akDefault,
+       &TfrmMain::btnDeleteProgramClick, 13},
+      {btnLoadInput, "Carica", "Carica i dati da file", 16, 389, akLeftBottom,
+       &TfrmMain::btnLoadInputClick, 17},
+      {btnSaveInput, "Memorizza", "Salva i dati su file", 140, 389, akLeftBottom,
+       &TfrmMain::btnSaveInputClick, 18},
+      {btnTrasferisci, "Scrivi nastro", "Trascrive i dati nel nastro", 276, 389, akLeftBottom,
+       &TfrmMain::btnTrasferisciClick, 19},
       {btnInsertSymbol, "Inserisci", "Inserisce una cella vuota nella posizione corrente", 412, 389,
-       akLeftBottom},
-      {btnDeleteSymbol, "Cancella", "Cancella la cella corrente", 536, 389, akLeftBottom},
+       akLeftBottom, &TfrmMain::btnInsertSymbolClick, 20},
+      {btnDeleteSymbol, "Cancella", "Cancella la cella corrente", 536, 389, akLeftBottom,
+       &TfrmMain::btnDeleteSymbolClick, 21},
   };
+  // The other controls the keyboard reaches: the drop-downs and the two cell surfaces.
+  struct TBoxDesign {
+    TControl& Control;
+    int Left, Top, Width, Height;
+    unsigned Anchors;
+    int Tab;
+  };
+  const TBoxDesign boxes[] = {
+      {cmbSpeed, 520, 12, 44, 29, akDefault, 4},
+      {cmbInitialState, 128, 349, 140, 36, akLeftBottom, 14},
+      {sbProgram, 18, 108, 694, 238, akTop | akLeft | akBottom, 15},
+      {sbInput, 18, 421, 807, 52, akLeftBottom, 16},
+  };
+  std::vector<const TControl*> tabOrder(std::size(buttons) + std::size(boxes));
   for (const TButtonDesign& d : buttons) {
     d.Button.SetBounds(d.Left, d.Top, 120, 32);
     d.Button.SetCaption(d.Caption);
     d.Button.SetHint(d.Hint);
     d.Button.SetAnchors(d.Anchors);
+    d.Button.OnClick = [this, click = d.OnClick] { (this->*click)(); };
+    tabOrder.at(d.Tab) = &d.Button;
   }
+  for (const TBoxDesign& d : boxes) {
+    d.Control.SetBounds(d.Left, d.Top, d.Width, d.Height);
+    d.Control.SetAnchors(d.Anchors);
+    tabOrder.at(d.Tab) = &d.Control;
+  }
+  SetTabOrder(tabOrder);
 
   struct TLabelDesign {
     TLabel& Label;
@@ -136,28 +177,17 @@ void TfrmMain::CreateControls() {
   lblState.SetFontHeight(40);
   lblState.SetFontColor(clBlack);
 
-  cmbSpeed.SetBounds(520, 12, 44, 29);
   cmbSpeed.SetDefaultFont();
   cmbSpeed.SetHint("Velocità di esecuzione automatica");
   for (const char* speed : {"0", "1", "2", "3", "4", "5", "6"}) cmbSpeed.ItemsAdd(speed);
   cmbSpeed.SetItemIndex(1);
 
   shpRun.SetBounds(572, 16, 20, 20);
-  shpRun.SetBrushColor(clStopped);
-
-  sbProgram.SetBounds(18, 108, 694, 238);
-  sbProgram.SetAnchors(akTop | akLeft | akBottom);
-
-  cmbInitialState.SetBounds(128, 349, 140, 36);
-  cmbInitialState.SetAnchors(akLeft | akBottom);
-
-  sbInput.SetBounds(18, 421, 807, 52);
-  sbInput.SetAnchors(akLeft | akBottom);
+  shpRun.SetBrushColor(IndicatorColor(FRun.Indicator()));
 
   imgTape.SetBounds(18, 537, 807, 64);
   imgTape.SetAnchors(akLeft | akRight | akBottom);
 
-  tmrClock.SetEnabled(false);
   tmrSplash.SetInterval(3000);
   tmrSplash.SetEnabled(false);
   tmrResize.SetInterval(300);
@@ -165,31 +195,10 @@ void TfrmMain::CreateControls() {
 
   dlgLoad.InitialDir = ".";
   dlgSave.InitialDir = ".";
-
-  SetTabOrder({&btnReset,
-               &btnStep,
-               &btnStart,
-               &btnStop,
-               &cmbSpeed,
-               &btnHelp,
-               &btnLoadProgram,
-               &btnSaveProgram,
-               &btnAzzeraProgram,
-               &btnInsertProgram,
-               &btnAppendProgram,
-               &btnMoveUpProgram,
-               &btnMoveDownProgram,
-               &btnDeleteProgram,
-               &cmbInitialState,
-               &sbProgram,
-               &sbInput,
-               &btnLoadInput,
-               &btnSaveInput,
-               &btnTrasferisci,
-               &btnInsertSymbol,
-               &btnDeleteSymbol});
 }
 
+// The window's and the timers' events, and the initial-state box; the buttons' handlers are in
+// the design table above.
 void TfrmMain::WireEvents() {
   OnShow = [this] { FormShow(); };
   OnResize = [this] { FormResize(); };
@@ -197,25 +206,6 @@ void TfrmMain::WireEvents() {
   tmrClock.OnTimer = [this] { tmrClockTimer(); };
   tmrSplash.OnTimer = [this] { tmrSplashTimer(); };
   tmrResize.OnTimer = [this] { tmrResizeTimer(); };
-
-  btnReset.OnClick = [this] { btnResetClick(); };
-  btnStep.OnClick = [this] { btnStepClick(); };
-  btnStart.OnClick = [this] { btnStartClick(); };
-  btnStop.OnClick = [this] { btnStopClick(); };
-  btnHelp.OnClick = [this] { btnHelpClick(); };
-  btnLoadProgram.OnClick = [this] { btnLoadProgramClick(); };
-  btnSaveProgram.OnClick = [this] { btnSaveProgramClick(); };
-  btnAzzeraProgram.OnClick = [this] { btnAzzeraProgramClick(); };
-  btnInsertProgram.OnClick = [this] { btnInsertProgramClick(); };
-  btnAppendProgram.OnClick = [this] { btnAppendProgramClick(); };
-  btnMoveUpProgram.OnClick = [this] { btnMoveUpProgramClick(); };
-  btnMoveDownProgram.OnClick = [this] { btnMoveDownProgramClick(); };
-  btnDeleteProgram.OnClick = [this] { btnDeleteProgramClick(); };
-  btnLoadInput.OnClick = [this] { btnLoadInputClick(); };
-  btnSaveInput.OnClick = [this] { btnSaveInputClick(); };
-  btnTrasferisci.OnClick = [this] { btnTrasferisciClick(); };
-  btnInsertSymbol.OnClick = [this] { btnInsertSymbolClick(); };
-  btnDeleteSymbol.OnClick = [this] { btnDeleteSymbolClick(); };
 
   cmbInitialState.OnSelect = [this] { cmbInitialStateSelect(); };
   cmbInitialState.OnExit = [this] { cmbInitialStateExit(); };
@@ -269,27 +259,14 @@ void TfrmMain::CreateCellSurfaces() {
 }
 
 void TfrmMain::FormCreate() {
-  // The machine's starting values.
-  FMachine.ClearInputTape();
-  FMachine.ClearWorkTape();
-  tmrClock.SetEnabled(false);
-  FMachine.SetCurrentState("");
-
-  lblState.SetCaption("");
+  // The machine starts blank, with no state, lists or rules; the clock is off.
   cmbInitialState.SetText("");
   cmbInitialState.SetHeight(32);
-  lblState.SetColor(clLightYellow);
+  lblState.SetColor(LabelColor(FRun.Label()));
   lblState.SetCaption(FMachine.CurrentState());
 
-  FMachine.SetHeadPos(0);
-  FMachine.ClearSymbols();
-  FMachine.ClearStates();
-  FMachine.SetRules({});
-
-  sbProgram.SetWidth(Width() - 200);  // replaced by the layout that follows
   EnsureProgramRows(10);
   DrawTape();
-  EnsureInputCells(10);
   ShowInput();
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/machine.h"
 #include "ui/cells/cell_surface.h"
+#include "ui/logic/run_state.h"
 #include "ui/toolkit/controls.h"
 #include "ui/toolkit/dialogs.h"
 #include "ui/toolkit/form.h"
@@ -96,8 +97,8 @@ class TfrmMain : public TForm {
   void FocusProgramCell(int32_t row, int column);
   void ShowProgram();
   void ReadProgramGrid();
-  // A row the rule list is read from: current state, next state and movement filled.
-  bool RowHoldsRule(int32_t row) const;
+  // A row the rule list is read from (see RowHoldsRule in ui/logic/window_rules.h).
+  bool ProgramRowHoldsRule(int32_t row) const;
   void cmbGridPEnter(TCellRef sender);
   void cmbMouseWheel(int delta, bool& handled);
   void sbProgramMouseWheel(int delta, bool& handled);
@@ -146,7 +147,10 @@ class TfrmMain : public TForm {
   void btnStopClick();
   // The state label follows the machine.
   void ShowCurrentState();
-  static int SpeedNumber(const std::string& text);
+  // Hands one event to the run-state machine and applies what it changes.
+  void Drive(TRunEvent event, int speed = 0);
+  static TColor IndicatorColor(TIndicator indicator);
+  static TColor LabelColor(TLabelTone tone);
 
   // Program and tape files (program_file.cpp, tape_file.cpp), clearing everything.
   // A load answers false when the file was refused with a message and nothing changed.
@@ -158,14 +162,13 @@ class TfrmMain : public TForm {
   void btnSaveProgramClick();
   void btnLoadInputClick();
   void btnSaveInputClick();
-  // The name with its extension forced, as the save commands write it.
-  static std::string WithExtension(const std::string& name, const std::string& extension);
   // A tape just loaded goes into the strip and onto the work tape.
   void ShowLoadedInput();
   void btnAzzeraProgramClick();
 
   TDialogs& FDialogs;
   TMachine FMachine;
+  TRunState FRun;
   int32_t FCurrentRow = 0;
   int32_t FCurrentCell = 0;
   // Set by the last layout: width of a grid column and of an input cell.
@@ -186,6 +189,7 @@ class TfrmMain : public TForm {
   const TItems& SymbolItems();
   const TItems& StateItems();
   TItems FSymbolItems, FStateItems;
+  uint64_t FSymbolItemsVersion = 0, FStateItemsVersion = 0;
   const TItems FNoItems = std::make_shared<const std::vector<std::string>>();
   const TItems FMoveItems =
       std::make_shared<const std::vector<std::string>>(std::vector<std::string>{">", "<", "-"});

@@ -5,18 +5,10 @@
 
 #include "files/errors.h"
 #include "files/program.h"
+#include "ui/logic/window_rules.h"
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {
-
-std::string TfrmMain::WithExtension(const std::string& name, const std::string& extension) {
-  // Only the file name's own last dot starts an extension, and not when it begins the name
-  // (a hidden file).
-  const std::size_t nameStart = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot <= nameStart) return name + extension;
-  return name.substr(0, dot) + extension;
-}
 
 bool TfrmMain::LoadProgram(const std::string& name) {
   // Read and parse first: a file that is refused, or cannot be read, changes nothing.
@@ -30,8 +22,6 @@ bool TfrmMain::LoadProgram(const std::string& name) {
   // must not lose (the next "Reset" reads the strip onto the tape).
   ClearSymbolItems();
   ClearState();
-  UpdateComboSymbol();
-  UpdateComboState();
   ApplyProgram(FMachine, *rules);
   UpdateComboSymbol();
   UpdateComboState();
@@ -51,14 +41,11 @@ void TfrmMain::btnLoadProgramClick() {
   if (!name) return;
   if (!LoadProgram(*name)) return;
   ShowProgram();
-  const int32_t rows = ProgramRowCount();
-  for (int32_t row = 0; row < rows; ++row) {
-    const std::string state = ProgramCellText(row, 0);
-    if (state.empty()) continue;
-    FMachine.SetCurrentState(state);
-    lblState.SetCaption(state);
-    cmbInitialState.SetText(state);
-    break;
+  if (const std::string* state = FirstStateAfterLoad(FMachine.Rules())) {
+    const std::string first = *state;
+    FMachine.SetCurrentState(first);
+    lblState.SetCaption(first);
+    cmbInitialState.SetText(first);
   }
   HighlightRule();
 }

@@ -1,9 +1,9 @@
 // Running the machine: one step, timed and fast runs, stop, reset, and the mark on the
 // grid row of the rule that applies next.
-#include <charconv>
 #include <chrono>
 #include <string>
 
+#include "ui/logic/window_rules.h"
 #include "ui/toolkit/application.h"
 #include "ui/window/main_window.h"
 
@@ -18,7 +18,7 @@ constexpr auto kBurstSlice = std::chrono::milliseconds(4);
 
 void TfrmMain::ExecuteStep() {
   ReadProgramGrid();
-  lblState.SetColor(clLightYellow);
+  Drive(TRunEvent::Tick);
   bool applied = false;
   for (;;) {
     // Without fast mode the engine applies at most one rule; in fast mode it runs until
@@ -31,11 +31,7 @@ void TfrmMain::ExecuteStep() {
     }
     if (r.End == TBurstEnd::NoRule) {
       // A burst that ran into the end leaves the halt to the next tick.
-      if (!applied) {
-        tmrClock.SetEnabled(false);
-        lblState.SetColor(clOrange);
-        shpRun.SetBrushColor(clStopped);
-      }
+      if (!applied) Drive(TRunEvent::Halt);
       break;
     }
     if (r.End == TBurstEnd::FastModeOff) break;
@@ -52,20 +48,30 @@ void TfrmMain::ShowCurrentState() {
   if (lblState.Caption() != state) lblState.SetCaption(state);
 }
 
+void TfrmMain::Drive(TRunEvent event, int speed) {
+  const TRunEffects e = FRun.Handle(event, speed);
+  if (e.FastMode) FMachine.FFastMode = *e.FastMode;
+  if (e.Interval) tmrClock.SetInterval(*e.Interval);
+  if (e.Clock) tmrClock.SetEnabled(*e.Clock);
+  if (e.Indicator) shpRun.SetBrushColor(IndicatorColor(*e.Indicator));
+  if (e.Label) lblState.SetColor(LabelColor(*e.Label));
+}
+
+TColor TfrmMain::IndicatorColor(TIndicator indicator) {
+  return indicator == TIndicator::Running ? clRunning : clStopped;
+}
+
+TColor TfrmMain::LabelColor(TLabelTone tone) {
+  return tone == TLabelTone::Halted ? clOrange : clLightYellow;
+}
+
 void TfrmMain::HighlightRule() {
   const int32_t rows = ProgramRowCount();
   for (int32_t row = 0; row < rows; ++row)
     SetProgramRowColors(row, clCellNormalBack, clCellNormalText);
-  int32_t rule = FMachine.FindRule();
-  if (rule < 0) return;
-  // The rule list holds the complete rows only, in grid order.
-  for (int32_t row = 0; row < rows; ++row) {
-    if (!RowHoldsRule(row)) continue;
-    if (rule-- == 0) {
-      SetProgramRowColors(row, clRuleBack, clRuleText);
-      return;
-    }
-  }
+  const int32_t row = GridRowOfRule(FMachine.FindRule(), rows,
+                                    [this](int32_t r) { return ProgramRowHoldsRule(r); });
+  if (row >= 0) SetProgramRowColors(row, clRuleBack, clRuleText);
 }
 
 void TfrmMain::tmrClockTimer() {
@@ -73,11 +79,10 @@ void TfrmMain::tmrClockTimer() {
 }
 
 void TfrmMain::btnResetClick() {
-  tmrClock.SetEnabled(false);
+  Drive(TRunEvent::Reset);
   FMachine.SetCurrentState(FMachine.FInitialState);
   lblState.SetCaption(FMachine.FInitialState);
   cmbInitialState.SetText(FMachine.FInitialState);
-  lblState.SetColor(clLightYellow);
   ReadInputCells();
   FMachine.ResetTape();
   DrawTape();
@@ -85,36 +90,18 @@ void TfrmMain::btnResetClick() {
 }
 
 void TfrmMain::btnStepClick() {
-  FMachine.FFastMode = false;
-  shpRun.SetBrushColor(clRunning);
+  Drive(TRunEvent::Step);
   ExecuteStep();
-  shpRun.SetBrushColor(clStopped);
+  Drive(TRunEvent::StepDone);
 }
 
 void TfrmMain::btnStartClick() {
-  FMachine.FFastMode = false;
-  int interval = 100;
-  const int speed = SpeedNumber(cmbSpeed.Text());
-  if (speed <= 0)
-    FMachine.FFastMode = true;
-  else
-    interval = speed * 200 + 1;
-  tmrClock.SetInterval(interval);
-  tmrClock.SetEnabled(true);
-  shpRun.SetBrushColor(clRunning);
+  Drive(TRunEvent::Start, SpeedNumber(cmbSpeed.Text()));
 }
 
 void TfrmMain::btnStopClick() {
-  tmrClock.SetEnabled(false);
-  shpRun.SetBrushColor(clStopped);
+  Drive(TRunEvent::Stop);
   DrawTape();
-}
-
-int TfrmMain::SpeedNumber(const std::string& text) {
-  // The list offers "0" to "6" only; anything else counts as the fastest.
-  int n = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-  return error == std::errc() && end == text.data() + text.size() ? n : 0;
 }
 
 }  // namespace nastro::ui

@@ -1,5 +1,8 @@
 #include "ui/window/splash.h"
 
+#include <string>
+
+#include "nastro_version.h"
 #include "resources/resources.h"
 
 namespace nastro::ui {
@@ -14,7 +17,7 @@ TfrmSplash::TfrmSplash() : TForm(639, 478), imgSplash(*this), lblVersione(*this)
   imgSplash.LoadPng(picture.Data, picture.Size);
   imgSplash.SetBounds(0, 0, imgSplash.Canvas().Width(), imgSplash.Canvas().Height());
   lblVersione.SetBounds(484, 144, 51, 15);
-  lblVersione.SetCaption("ver. 1.4");
+  lblVersione.SetCaption(std::string("ver. ") + kVersion);
 }
 
 TfrmSplash::~TfrmSplash() {

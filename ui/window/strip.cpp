@@ -1,6 +1,7 @@
 // The input strip: one cell per tape index in sbInput, and its commands.
 #include <algorithm>
 
+#include "ui/logic/window_rules.h"
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {
@@ -36,14 +37,11 @@ void TfrmMain::LayoutInputCells() {
 }
 
 void TfrmMain::ShowInput() {
-  // From the first filled index to the last; a tape filled on both sides of index 0 is shown
-  // as one run across it.
-  const TTapeRun run = FindContentRun([this](int32_t i) { return !FMachine.InputCell(i).empty(); });
-  const int32_t count = std::max(run.Count, 31);
-  const int64_t end = int64_t{run.First} + count;  // one past the last index walked
+  const TStripRange range =
+      StripRange(FindContentRun([this](int32_t i) { return !FMachine.InputCell(i).empty(); }));
   // One growth for the whole run, then the texts.
-  EnsureInputCells(end > TapeLength ? TapeLength : static_cast<int32_t>(end));
-  for (int64_t c = run.First; c < end; ++c) {
+  EnsureInputCells(range.Cells);
+  for (int64_t c = range.First; c < range.End; ++c) {
     const int32_t k = TapeIndex(c);
     FInputCells->SetText(k, FMachine.InputCell(k));
   }

@@ -5,6 +5,7 @@
 
 #include "files/errors.h"
 #include "files/tape.h"
+#include "ui/logic/window_rules.h"
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {

@@ -1,5 +1,5 @@
 // Measures running the machine in the real window, under X:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/ui/measure_run [EXAMPLES_DIR]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/measure_run [EXAMPLES_DIR]
 // 1. The engine alone on the five-state busy beaver (one call, no events), for comparison.
 // 2. The busy beaver loaded through "Carica" and run with "Avvia" at speed 0: the time of the
 //    tick that runs the whole burst, and its rate against the engine's.

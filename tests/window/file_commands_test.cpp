@@ -2,7 +2,6 @@
 // asked, what is loaded and shown, what is written, and that a refused or unreadable file
 // changes nothing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "files/errors.h"
 #include "run_fixture.h"
+#include "tests/files/temp_dir.h"
 
 namespace nastro::ui {
 namespace {
@@ -21,22 +21,9 @@ using test::TRow;
 
 class FileCommandsTest : public test::RunWindowTest {
  protected:
-  void SetUp() override {
-    RunWindowTest::SetUp();
-    dir = fs::temp_directory_path() /
-          ("nastro-files-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    RunWindowTest::TearDown();
-  }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  std::string Path(const std::string& name) const { return folder.File(name); }
   std::string Write(const std::string& name, const std::string& text) {
-    std::ofstream(Path(name), std::ios::binary) << text;
-    return Path(name);
+    return folder.Write(name, text);
   }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -93,7 +80,8 @@ class FileCommandsTest : public test::RunWindowTest {
     ASSERT_EQ(Machine().HeadPos(), 1);
   }
 
-  fs::path dir;
+  nastro::test::TTempDir folder;
+  fs::path dir{folder.Path()};
 };
 
 TEST_F(FileCommandsTest, LoadingAProgramShowsItAndStartsAtItsFirstState) {

@@ -1,0 +1,110 @@
+// What each run command, a tick and a halt do to the clock, fast mode, indicator and label.
+#include "ui/logic/run_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nastro::ui {
+namespace {
+
+using enum TRunEvent;
+constexpr TIndicator kOff = TIndicator::Stopped;
+constexpr TIndicator kOn = TIndicator::Running;
+constexpr TLabelTone kNormal = TLabelTone::Normal;
+constexpr TLabelTone kHalted = TLabelTone::Halted;
+
+TEST(RunState, StartsStoppedSlowWithTheNormalLabel) {
+  const TRunState run;
+  EXPECT_FALSE(run.Clock());
+  EXPECT_FALSE(run.FastMode());
+  EXPECT_EQ(run.Indicator(), kOff);
+  EXPECT_EQ(run.Label(), kNormal);
+}
+
+TEST(RunState, EachEventSetsExactlyItsOutputs) {
+  struct TCase {
+    TRunEvent Event;
+    int Speed;
+    TRunEffects Expected;
+  };
+  const TCase cases[] = {
+      {Step, 0, {.FastMode = false, .Indicator = kOn}},
+      {StepDone, 0, {.Indicator = kOff}},
+      {Start, 0, {.FastMode = true, .Interval = 100, .Clock = true, .Indicator = kOn}},
+      {Start, 1, {.FastMode = false, .Interval = 201, .Clock = true, .Indicator = kOn}},
+      {Start, 6, {.FastMode = false, .Interval = 1201, .Clock = true, .Indicator = kOn}},
+      {Stop, 0, {.Clock = false, .Indicator = kOff}},
+      {Reset, 0, {.Clock = false, .Label = kNormal}},
+      {Tick, 0, {.Label = kNormal}},
+      {Halt, 0, {.Clock = false, .Indicator = kOff, .Label = kHalted}},
+      {StateSet, 0, {.Label = kNormal}},
+  };
+  for (const TCase& c : cases) {
+    TRunState run;
+    EXPECT_EQ(run.Handle(c.Event, c.Speed), c.Expected)
+        << static_cast<int>(c.Event) << " speed " << c.Speed;
+  }
+}
+
+// Outputs an event leaves out keep what the events before it set.
+TEST(RunState, SequencesKeepWhatLaterEventsLeaveAlone) {
+  struct TCase {
+    const char* Name;
+    std::vector<TRunEvent> Events;
+    int Speed;  // for Start
+    bool Clock, FastMode;
+    TIndicator Indicator;
+    TLabelTone Label;
+  };
+  const TCase cases[] = {
+      {"fast run", {Start}, 0, true, true, kOn, kNormal},
+      {"timed run halts", {Start, Tick, Halt}, 3, false, false, kOff, kHalted},
+      {"Passo during a fast run slows it, the clock goes on",
+       {Start, Step, Tick, StepDone},
+       0,
+       true,
+       false,
+       kOff,
+       kNormal},
+      {"Reset leaves indicator and fast mode", {Start, Reset}, 0, false, true, kOn, kNormal},
+      {"Ferma stops the clock", {Start, Stop}, 2, false, false, kOff, kNormal},
+      {"a halt then a new state",
+       {Step, Tick, Halt, StepDone, StateSet},
+       0,
+       false,
+       false,
+       kOff,
+       kNormal},
+      {"a tick after a halt clears the orange", {Halt, Tick}, 0, false, false, kOff, kNormal},
+  };
+  for (const TCase& c : cases) {
+    TRunState run;
+    for (TRunEvent e : c.Events) run.Handle(e, c.Speed);
+    EXPECT_EQ(run.Clock(), c.Clock) << c.Name;
+    EXPECT_EQ(run.FastMode(), c.FastMode) << c.Name;
+    EXPECT_EQ(run.Indicator(), c.Indicator) << c.Name;
+    EXPECT_EQ(run.Label(), c.Label) << c.Name;
+  }
+}
+
+TEST(RunState, SpeedTextsAndTheirPace) {
+  struct TCase {
+    std::string Text;
+    int Speed;
+    TPace Pace;
+  };
+  const TCase cases[] = {
+      {"0", 0, {true, 100}},   {"1", 1, {false, 201}},  {"4", 4, {false, 801}},
+      {"6", 6, {false, 1201}}, {"", 0, {true, 100}},    {"x", 0, {true, 100}},
+      {"2a", 0, {true, 100}},  {"-3", -3, {true, 100}},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(SpeedNumber(c.Text), c.Speed) << '"' << c.Text << '"';
+    EXPECT_EQ(PaceOfSpeed(SpeedNumber(c.Text)), c.Pace) << '"' << c.Text << '"';
+  }
+}
+
+}  // namespace
+}  // namespace nastro::ui
