@@ -50,6 +50,11 @@ TfrmMain::TfrmMain(TDialogs& dialogs)
       btnDeleteSymbol(*this),
       sbInput(*this),
       lblState(*this),
+      btnBack(*this),
+      btnCheck(*this),
+      btnDiagram(*this),
+      lblSteps(*this),
+      lblReason(*this),
       imgTape(*this),
       FDialogs(dialogs) {
   CreateControls();
@@ -80,6 +85,7 @@ void TfrmMain::CreateControls() {
     unsigned Anchors;
     void (TfrmMain::*OnClick)();
     int Tab;
+    int Width = 120;
   };
   constexpr unsigned akLeftBottom = akLeft | akBottom;
   const TButtonDesign buttons[] = {
@@ -118,6 +124,12 @@ void TfrmMain::CreateControls() {
        akLeftBottom, &TfrmMain::btnInsertSymbolClick, 20},
       {btnDeleteSymbol, "Cancella", "Cancella la cella corrente", 536, 389, akLeftBottom,
        &TfrmMain::btnDeleteSymbolClick, 21},
+      {btnBack, "Indietro", "Torna al passo precedente", 268, 52, akDefault,
+       &TfrmMain::btnBackClick, 22},
+      {btnCheck, "Verifica", "Prova il programma su un file di casi", 524, 52, akDefault,
+       &TfrmMain::btnCheckClick, 23, 150},
+      {btnDiagram, "Diagramma", "Mostra il diagramma degli stati", 678, 52, akDefault,
+       &TfrmMain::btnDiagramClick, 24, 150},
   };
   // The other controls the keyboard reaches: the drop-downs and the two cell surfaces.
   struct TBoxDesign {
@@ -134,7 +146,7 @@ void TfrmMain::CreateControls() {
   };
   std::vector<const TControl*> tabOrder(std::size(buttons) + std::size(boxes));
   for (const TButtonDesign& d : buttons) {
-    d.Button.SetBounds(d.Left, d.Top, 120, 32);
+    d.Button.SetBounds(d.Left, d.Top, d.Width, 32);
     d.Button.SetCaption(d.Caption);
     d.Button.SetHint(d.Hint);
     d.Button.SetAnchors(d.Anchors);
@@ -162,6 +174,8 @@ void TfrmMain::CreateControls() {
       {lblGridP5, "Movimento", 512, 88, 88, 19},
       {Label6, "Stato iniziale", 20, 357, 103, 19},
       {lblState, "", 18, 477, 807, 54},
+      {lblSteps, "Passi: 0", 284, 357, 150, 19},
+      {lblReason, "", 440, 349, 390, 36},
   };
   for (const TLabelDesign& d : labels) {
     d.Label.SetBounds(d.Left, d.Top, d.Width, d.Height);
@@ -169,6 +183,9 @@ void TfrmMain::CreateControls() {
   }
   Label1.SetFontHeight(9);
   Label6.SetAnchors(akLeft | akBottom);
+  lblSteps.SetAnchors(akLeft | akBottom);
+  lblReason.SetAutoSize(false);
+  lblReason.SetAnchors(akLeft | akRight | akBottom);
   lblState.SetAutoSize(false);
   lblState.SetBounds(18, 477, 807, 54);
   lblState.SetAnchors(akLeft | akRight | akBottom);

@@ -62,6 +62,10 @@ class TfrmMain : public TForm {
   TButton btnLoadInput, btnSaveInput, btnTrasferisci, btnInsertSymbol, btnDeleteSymbol;
   TScrollBox sbInput;
   TLabel lblState;
+  // Added to the first layout's free space: the top area between "Memorizza" and "Pulisci" and
+  // right of "Pulisci", and the band right of the initial-state box.
+  TButton btnBack, btnCheck, btnDiagram;
+  TLabel lblSteps, lblReason;
   TImage imgTape;
   TTimer tmrClock, tmrSplash, tmrResize;
   // Open and save dialog settings, shared by the program and the tape commands.
@@ -165,6 +169,11 @@ class TfrmMain : public TForm {
   // A tape just loaded goes into the strip and onto the work tape.
   void ShowLoadedInput();
   void btnAzzeraProgramClick();
+
+  // "Indietro" (run_control.cpp), "Verifica" (case_check.cpp), "Diagramma" (diagram_view.cpp).
+  void btnBackClick();
+  void btnCheckClick();
+  void btnDiagramClick();
 
   TDialogs& FDialogs;
   TMachine FMachine;

@@ -104,4 +104,6 @@ void TfrmMain::btnStopClick() {
   DrawTape();
 }
 
+void TfrmMain::btnBackClick() {}
+
 }  // namespace nastro::ui
