@@ -204,6 +204,10 @@ TEST_F(MainWindowTest, TabOrderFollowsTheCommands) {
       frm->btnTrasferisci.Widget(),
       frm->btnInsertSymbol.Widget(),
       frm->btnDeleteSymbol.Widget(),
+      // Added after the first design's order.
+      frm->btnBack.Widget(),
+      frm->btnCheck.Widget(),
+      frm->btnDiagram.Widget(),
   };
   EXPECT_EQ(got, expected);
 }
