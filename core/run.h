@@ -11,8 +11,8 @@
 namespace nastro {
 
 struct TRunOptions {
-  int64_t MaxSteps = 0;    // 0: no limit
-  bool LoopCheck = true;   // prove endless loops (and stop there)
+  int64_t MaxSteps = 0;   // 0: no limit
+  bool LoopCheck = true;  // prove endless loops (and stop there)
 };
 
 enum class TRunEnd {
