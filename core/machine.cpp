@@ -280,7 +280,13 @@ struct TMachine::TEngine {
     std::vector<uint32_t> Cells;
   };
   std::vector<TCheckpoint> Checkpoints;
-  int64_t Every = int64_t{1} << 16;  // a checkpoint at every multiple of this
+  // A checkpoint once the engine has done this much work since the last one (a step
+  // is 1, a sweep 8 + its cells / 8), so that rebuilding any step costs at most about
+  // that much, however many steps the sweeps made.
+  static constexpr int64_t kFirstEvery = int64_t{1} << 20;
+  int64_t Every = kFirstEvery;
+  int64_t WorkSince = 0;
+  std::vector<std::vector<uint32_t>> Spare;  // tape copies to reuse
   static constexpr size_t kMaxCheckpoints = 320;
   int64_t Step = 0, Highest = 0;
   bool RestartPending = true;
@@ -310,7 +316,8 @@ struct TMachine::TEngine {
   uint64_t LiveHash = 0;
   void DropHistory() {
     Checkpoints.clear();
-    Every = int64_t{1} << 16;
+    Every = kFirstEvery;
+    WorkSince = 0;
     RestartPending = true;
     BrentActive = false;
     LoopFound.reset();
@@ -319,7 +326,7 @@ struct TMachine::TEngine {
   // --- running ---
   enum class TStop { Budget, Halt, Probe };
   TStop Advance(TProgram& prog, TRegs& r, int64_t maxSteps, int64_t maxWork, bool hash,
-                int64_t& done);
+                int64_t& done, int64_t* workDone = nullptr);
   void ApplyOne(TEntry& e, TRegs& r, bool hash);
   void Wrap(TRegs& r) {
     if (r.P < Begin())
@@ -360,7 +367,6 @@ struct TMachine::TEngine {
 
   // --- history ---
   void TakeCheckpoint(const std::string& state, int32_t head, bool keep);
-  int64_t NextCheckpoint() const { return (Step / Every + 1) * Every; }
   const TCheckpoint& CheckpointAtOrBefore(int64_t step) const;
   int64_t EpochStart() const;
   // Rebuilds configuration `step` into `buffer` (laid out like Buffer, guards included).
@@ -503,9 +509,12 @@ void TMachine::TEngine::ApplyOne(TEntry& e, TRegs& r, bool hash) {
 }
 
 TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, int64_t maxSteps,
-                                                    int64_t maxWork, bool hash, int64_t& done) {
+                                                    int64_t maxWork, bool hash, int64_t& done,
+                                                    int64_t* workDone) {
   done = 0;
-  int64_t work = 0;
+  int64_t ownWork = 0;
+  int64_t& work = workDone != nullptr ? *workDone : ownWork;
+  work = 0;
   while (done < maxSteps && work < maxWork) {
     const int64_t budget = std::min(maxSteps - done, maxWork - work);
     const int64_t n = hash ? RunSteps<true>(r, budget, Probe) : RunSteps<false>(r, budget, Probe);
@@ -612,13 +621,33 @@ void TMachine::TEngine::TakeCheckpoint(const std::string& state, int32_t head, b
   c.Head = head;
   c.State = state;
   c.Program = Program;
+  if (!Spare.empty()) {
+    c.Cells = std::move(Spare.back());
+    Spare.pop_back();
+  }
   c.Cells.assign(Cell(0), Cell(0) + TapeLength);
+  WorkSince = 0;
   if (Checkpoints.size() <= kMaxCheckpoints) return;
-  // Too many: every other one goes, the rest stand twice as far apart.
+  // Too many: every other one goes (never where a stretch begins, nor the newest), the
+  // rest stand about twice as far apart.
   Every *= 2;
-  std::erase_if(Checkpoints, [&](const TCheckpoint& k) {
-    return !k.Keep && k.Step % Every != 0 && &k != &Checkpoints.back();
-  });
+  std::vector<TCheckpoint> kept;
+  kept.reserve(Checkpoints.size());
+  bool drop = false;
+  for (size_t i = 0; i < Checkpoints.size(); ++i) {
+    TCheckpoint& k = Checkpoints[i];
+    if (k.Keep || i + 1 == Checkpoints.size()) {
+      kept.push_back(std::move(k));
+      drop = true;
+      continue;
+    }
+    if (drop)
+      Spare.push_back(std::move(k.Cells));
+    else
+      kept.push_back(std::move(k));
+    drop = !drop;
+  }
+  Checkpoints = std::move(kept);
 }
 
 const TMachine::TEngine::TCheckpoint& TMachine::TEngine::CheckpointAtOrBefore(int64_t step) const {
@@ -716,7 +745,8 @@ void TMachine::TEngine::Prepare(const std::vector<TRule>& rules, const std::stri
     RestartPending = false;
     Step = Highest = 0;
     Checkpoints.clear();
-    Every = int64_t{1} << 16;
+    Every = kFirstEvery;
+    WorkSince = 0;
     LoopFound.reset();
     LoopReported = false;
     BrentActive = false;
@@ -923,12 +953,8 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
   const auto start = FFastMode ? Clock::now() : Clock::time_point{};  // one step needs no clock
   const int64_t limit = FFastMode ? maxSteps : 1;
   int64_t steps = 0;
-  int64_t nextCheckpoint = e.NextCheckpoint();
   for (;;) {
-    if (e.Step == nextCheckpoint) {
-      e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), false);
-      nextCheckpoint = e.NextCheckpoint();
-    }
+    if (e.WorkSince >= e.Every) e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), false);
     if (check && e.Step == e.TortoiseStep + e.Power) {
       e.MoveTortoise(r);
       e.Power *= 2;
@@ -937,10 +963,12 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
       result.End = FFastMode ? TBurstEnd::StepLimit : TBurstEnd::FastModeOff;
       break;
     }
-    int64_t chunk = std::min(limit - steps, nextCheckpoint - e.Step);
+    int64_t chunk = limit - steps;
     if (check) chunk = std::min(chunk, e.TortoiseStep + e.Power - e.Step);
-    int64_t done = 0;
-    const TEngine::TStop stop = e.Advance(prog, r, chunk, kWorkPerClock, check, done);
+    int64_t done = 0, work = 0;
+    const TEngine::TStop stop = e.Advance(
+        prog, r, chunk, std::min(kWorkPerClock, e.Every - e.WorkSince), check, done, &work);
+    e.WorkSince += work;
     steps += done;
     e.Step += done;
     if (stop == TEngine::TStop::Halt) {
@@ -963,9 +991,7 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
       break;
     }
   }
-  if (e.Step == nextCheckpoint) {
-    e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), false);
-  }
+  if (e.WorkSince >= e.Every) e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), false);
   e.Highest = e.Step;
   e.LiveHash = r.Hash;
   result.Steps = steps;
