@@ -284,10 +284,11 @@ struct TMachine::TEngine {
   // is 1, a sweep 8 + its cells / 8), so that rebuilding any step costs at most about
   // that much, however many steps the sweeps made.
   static constexpr int64_t kFirstEvery = int64_t{1} << 20;
+  int64_t FirstEvery = kFirstEvery;
   int64_t Every = kFirstEvery;
   int64_t WorkSince = 0;
   std::vector<std::vector<uint32_t>> Spare;  // tape copies to reuse
-  static constexpr size_t kMaxCheckpoints = 320;
+  size_t MaxCheckpoints = 320;
   int64_t Step = 0, Highest = 0;
   bool RestartPending = true;
 
@@ -316,7 +317,7 @@ struct TMachine::TEngine {
   uint64_t LiveHash = 0;
   void DropHistory() {
     Checkpoints.clear();
-    Every = kFirstEvery;
+    Every = FirstEvery;
     WorkSince = 0;
     RestartPending = true;
     BrentActive = false;
@@ -627,7 +628,7 @@ void TMachine::TEngine::TakeCheckpoint(const std::string& state, int32_t head, b
   }
   c.Cells.assign(Cell(0), Cell(0) + TapeLength);
   WorkSince = 0;
-  if (Checkpoints.size() <= kMaxCheckpoints) return;
+  if (Checkpoints.size() <= MaxCheckpoints) return;
   // Too many: every other one goes (never where a stretch begins, nor the newest), the
   // rest stand about twice as far apart.
   Every *= 2;
@@ -745,7 +746,7 @@ void TMachine::TEngine::Prepare(const std::vector<TRule>& rules, const std::stri
     RestartPending = false;
     Step = Highest = 0;
     Checkpoints.clear();
-    Every = kFirstEvery;
+    Every = FirstEvery;
     WorkSince = 0;
     LoopFound.reset();
     LoopReported = false;
@@ -1092,6 +1093,11 @@ void TMachine::SetSweeps(bool on) {
   if (FEngine->Sweeps == on) return;
   FEngine->Sweeps = on;
   FEngine->Program.reset();
+}
+
+void TMachine::SetHistorySpacing(int64_t work, size_t count) {
+  FEngine->FirstEvery = FEngine->Every = std::max<int64_t>(1, work);
+  FEngine->MaxCheckpoints = std::max<size_t>(4, count);
 }
 
 size_t TMachine::InternedSymbols() const {

@@ -176,6 +176,11 @@ class TMachine {
   bool GoToStep(int64_t step);
   // Bytes held by the history's checkpoints (for the benchmarks).
   size_t HistoryBytes() const;
+  // How densely the history keeps checkpoints: one after every `work` units of engine
+  // work (a step is one unit), at most `count` before every other one is dropped. The
+  // defaults (2^20, 320) keep any step within a few milliseconds and the busy beaver's
+  // 47 million steps in well under 200 MB; tests make them small to reach the edges.
+  void SetHistorySpacing(int64_t work, size_t count);
 
   // Which rules have been applied since the last reset point (or since the rules last
   // changed), indexed like Rules(). Always kept; costs nothing per step.
