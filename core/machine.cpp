@@ -42,31 +42,37 @@ namespace {
 // Going to step n restores the copy at or before n and runs the engine forward.
 
 struct TEntry {
-  const char* NextRow = nullptr;  // first entry of the next state's row
-  uint32_t NextLo = 0;            // lowest symbol offset that row holds
-  uint32_t NextWidth = 0;         // its width in bytes: v belongs when v - NextLo < NextWidth
-  uint32_t Write = 0;             // offset of the written symbol
+  // Address of the next state's row minus its lowest symbol offset: the entry for symbol
+  // offset v is at NextBase + v, one addition in the address and none on the way there.
+  // 0 sends the fast loop to the slower path: no rule, not yet used since the reset
+  // point (noted there, then set), or a rule that repeats in place for ever.
+  uintptr_t NextBase = 0;
+  uint32_t NextLo = 0;     // lowest symbol offset that row holds
+  uint32_t NextWidth = 0;  // its width in bytes: v belongs when v - NextLo < NextWidth
+  uint32_t Write = 0;      // offset of the written symbol
   uint32_t NextState = 0;
-  int32_t Move = 0;  // +1 right, -1 left, 0 stay
-  uint8_t Kind = 0;  // what the fast loop does with it (below)
-  uint8_t Real = 0;  // the kind it takes after its first use
-  uint16_t Unused = 0;
+  int32_t Move = 0;   // +1 right, -1 left, 0 stay
+  uint8_t Real = 0;   // kind, below
+  uint8_t Used = 0;   // applied since the reset point
+  uint8_t Sweep = 0;  // runs of this rule are applied at once (kSweep, unless they were short)
+  uint8_t Short = 0;  // short runs seen since it was last allowed to sweep
 };
 static_assert(sizeof(TEntry) == 32);
 
 enum : uint8_t {
-  kStep = 0,      // apply and go on
-  kSweep = 1,     // keeps its state and moves: may apply to a run of cells
-  kStay = 2,      // keeps state and symbol and does not move: repeats for ever
-  kNoRule = 3,    // no rule is written for this state and symbol
-  kFirstUse = 4,  // not applied since the reset point: noted, then becomes Real
+  kStep = 0,    // apply and go on
+  kSweep = 1,   // keeps its state and moves: may apply to a run of cells
+  kStay = 2,    // keeps state and symbol and does not move: repeats for ever
+  kNoRule = 3,  // no rule is written for this state and symbol
 };
 
 constexpr uint32_t kEntrySize = sizeof(TEntry);
 constexpr uint32_t kBlankId = 0;
 // Held only by the guard cells outside the tape: no row reaches it, so the fast loop
 // stops on a guard cell by itself and the head is carried round.
-constexpr uint32_t kGuardOffset = 0xFFFFFFE0u;
+// Its id is never given to a name; a row that covers it holds no rule for it.
+constexpr uint32_t kGuardId = 1;
+constexpr uint32_t kGuardOffset = kGuardId * 32;
 // Guard cells on each side: the vector scan may read a few cells past the first one.
 constexpr int32_t kPad = 8;
 
@@ -107,6 +113,9 @@ inline void KeepBranch() {
 // Rows together take at most this many entries (128 MB); a program whose states read
 // symbols spread further apart looks each step up in a hash map instead.
 constexpr size_t kRowEntryLimit = size_t{1} << 22;
+// Programs up to this many states x symbols get full rows over every symbol (32 MB):
+// a step then needs no range check at all.
+constexpr size_t kDenseLimit = size_t{1} << 20;
 
 // The compiled rules. Immutable once built except for the kinds of first use; shared
 // with the history, which replays steps under the rules in force then.
@@ -117,11 +126,16 @@ struct TProgram {
   TNameMap StateIds;
   std::vector<uint32_t> RowFirst, RowLo, RowWidth;  // per state: entries, byte range
   bool Sparse = false;
+  bool Dense = false;                                // rows over every symbol id below Symbols
+  size_t Symbols = 0;                                // symbol ids when compiled
   std::unordered_map<uint64_t, uint32_t> SparseIds;  // state << 32 | offset -> entry
   bool Sweeps = true;
+  // Entries whose runs were short: they step cell by cell until the next round lets
+  // them try again, so that a machine of short runs pays nothing for sweeps.
+  std::vector<TEntry*> Demoted;
 
-  const char* Row(uint32_t state) const {
-    return reinterpret_cast<const char*>(Entries.data() + RowFirst[state]);
+  uintptr_t Base(uint32_t state) const {
+    return reinterpret_cast<uintptr_t>(Entries.data() + RowFirst[state]) - RowLo[state];
   }
   // The entry for a state and a symbol offset, or nullptr.
   TEntry* Find(uint32_t state, uint32_t v) {
@@ -134,14 +148,17 @@ struct TProgram {
   }
   void ResetUse() {
     for (TEntry& e : Entries)
-      if (e.Real != kNoRule) e.Kind = kFirstUse;
+      if (e.Real != kNoRule) {
+        e.Used = 0;
+        e.NextBase = 0;
+      }
   }
 };
 
 // The registers of a running configuration.
 struct TRegs {
   uint32_t* P = nullptr;  // cell under the head (a guard cell right after crossing an end)
-  const char* Row = nullptr;
+  uintptr_t Base = 0;
   uint32_t Lo = 0, Width = 0, State = 0;
   uint64_t Hash = 0;
 };
@@ -159,29 +176,40 @@ struct TProbe {
 // Up to `budget` plain steps. Stops before a cell outside the row (a guard cell, no
 // rule), before an entry of another kind (a sweep only when the next cell continues the
 // run), and with kHash right after a step whose configuration may equal the probe's.
-template <bool kHash>
-int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& probe) {
+// Loaded as a pair into a vector register the row's range would cost three extra
+// instructions a step; plain loads are cheaper here.
+#if defined(__GNUC__) && !defined(__clang__)
+#define NASTRO_SCALAR_LOADS __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define NASTRO_SCALAR_LOADS
+#endif
+
+template <bool kHash, bool kDense>
+NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& probe) {
   uint32_t* p = r.P;
-  const char* row = r.Row;
-  uint32_t lo = r.Lo, width = r.Width, state = r.State;
+  uintptr_t base = r.Base;
+  uint32_t lo = r.Lo, width = r.Width;
   uint64_t h = r.Hash;
+  const TEntry* last = nullptr;
   int64_t n = 0;
   while (n < budget) {
     const uint32_t v = *p;
-    const uint32_t d = v - lo;
-    if (d >= width) break;
-    const TEntry* e = reinterpret_cast<const TEntry*>(row + d);
-    const int32_t move = e->Move;
-    if (e->Kind != kStep) [[unlikely]] {
-      // A sweep rule on a run of one cell is an ordinary step: no detour for it.
-      if (e->Kind != kSweep || p[move] == v) break;
+    if constexpr (!kDense) {
+      if (v - lo >= width) break;
     }
+    const TEntry* e = reinterpret_cast<const TEntry*>(base + v);
+    const uintptr_t next = e->NextBase;
+    if (next == 0) break;
+    // The same rule twice in a row keeps its state and reads its own symbol again: a
+    // run, applied at once by the caller. A run of one costs nothing here.
+    if (e == last && e->Sweep) break;
+    last = e;
     const uint32_t w = e->Write;
     *p = w;
     if constexpr (kHash) h += probe.Weights[p - probe.Buffer] * (uint64_t{w} - uint64_t{v});
     // A branch per direction, not p += move: the processor predicts where the head
     // goes and loads the next cell without waiting for this entry.
-    switch (move) {
+    switch (e->Move) {
       case 1:
         ++p;
         KeepBranch();
@@ -193,21 +221,22 @@ int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& probe) {
       default:
         break;
     }
-    row = e->NextRow;
-    lo = e->NextLo;
-    width = e->NextWidth;
-    state = e->NextState;
+    base = next;
+    if constexpr (!kDense) {
+      lo = e->NextLo;
+      width = e->NextWidth;
+    }
     ++n;
     if constexpr (kHash) {
-      if (h == probe.Hash && p == probe.Cell && state == probe.State) [[unlikely]]
+      if (h == probe.Hash && p == probe.Cell && e->NextState == probe.State) [[unlikely]]
         break;
     }
   }
   r.P = p;
-  r.Row = row;
+  r.Base = base;
   r.Lo = lo;
   r.Width = width;
-  r.State = state;
+  if (last != nullptr) r.State = last->NextState;
   r.Hash = h;
   return n;
 }
@@ -251,9 +280,9 @@ int64_t CountRun(const uint32_t* p, int32_t d, uint32_t v, int64_t most) {
 struct TMachine::TEngine {
   // Interned symbols. Ids only grow between two reset points; ids no longer in use are
   // forgotten at a reset point once they are many (see Compact).
-  std::deque<std::string> SymbolNames{""};  // [kBlankId] ""
-  TNameMap SymbolIds;                       // every name but ""
-  size_t CompactBelow = 1024;               // compact when there are more names than this
+  std::deque<std::string> SymbolNames{"", ""};  // [kBlankId] "", [kGuardId] unused
+  TNameMap SymbolIds;                           // every name but ""
+  size_t CompactBelow = 1024;                   // compact when there are more names than this
 
   // kPad guard cells, TapeLength cells, kPad guard cells.
   std::vector<uint32_t> Buffer;
@@ -283,7 +312,7 @@ struct TMachine::TEngine {
   // A checkpoint once the engine has done this much work since the last one (a step
   // is 1, a sweep 8 + its cells / 8), so that rebuilding any step costs at most about
   // that much, however many steps the sweeps made.
-  static constexpr int64_t kFirstEvery = int64_t{1} << 20;
+  static constexpr int64_t kFirstEvery = int64_t{1} << 22;
   int64_t FirstEvery = kFirstEvery;
   int64_t Every = kFirstEvery;
   int64_t WorkSince = 0;
@@ -315,8 +344,14 @@ struct TMachine::TEngine {
   // Brings the compiled rules and the history up to date before a run.
   void Prepare(const std::vector<TRule>& rules, const std::string& state, int32_t head);
   uint64_t LiveHash = 0;
-  void DropHistory() {
+  // Empties the history, keeping a few tape copies for the next one (no new pages).
+  void ClearCheckpoints() {
+    for (TCheckpoint& c : Checkpoints)
+      if (Spare.size() < 8) Spare.push_back(std::move(c.Cells));
     Checkpoints.clear();
+  }
+  void DropHistory() {
+    ClearCheckpoints();
     Every = FirstEvery;
     WorkSince = 0;
     RestartPending = true;
@@ -328,7 +363,7 @@ struct TMachine::TEngine {
   enum class TStop { Budget, Halt, Probe };
   TStop Advance(TProgram& prog, TRegs& r, int64_t maxSteps, int64_t maxWork, bool hash,
                 int64_t& done, int64_t* workDone = nullptr);
-  void ApplyOne(TEntry& e, TRegs& r, bool hash);
+  void ApplyOne(TProgram& prog, TEntry& e, TRegs& r, bool hash);
   void Wrap(TRegs& r) {
     if (r.P < Begin())
       r.P = End() - 1;
@@ -344,10 +379,10 @@ struct TMachine::TEngine {
   static void SetState(TProgram& prog, TRegs& r, uint32_t state) {
     r.State = state;
     if (prog.Sparse) {
-      r.Row = nullptr;
+      r.Base = 0;
       r.Lo = r.Width = 0;
     } else {
-      r.Row = prog.Row(state);
+      r.Base = prog.Base(state);
       r.Lo = prog.RowLo[state];
       r.Width = prog.RowWidth[state];
     }
@@ -431,7 +466,15 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
   prog->RowFirst.resize(states);
   prog->RowLo.resize(states);
   prog->RowWidth.resize(states);
-  for (size_t q = 0; q < states; ++q) {
+  prog->Symbols = SymbolNames.size();
+  prog->Dense = states * prog->Symbols <= kDenseLimit;
+  for (size_t q = 0; q < states && prog->Dense; ++q) {
+    prog->RowFirst[q] = static_cast<uint32_t>(total);
+    prog->RowLo[q] = 0;
+    prog->RowWidth[q] = static_cast<uint32_t>(prog->Symbols * kEntrySize);
+    total += prog->Symbols;
+  }
+  for (size_t q = 0; q < states && !prog->Dense; ++q) {
     prog->RowFirst[q] = static_cast<uint32_t>(total);
     if (lo[q] == UINT32_MAX) {
       prog->RowLo[q] = prog->RowWidth[q] = 0;
@@ -455,7 +498,8 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
         kind = kStay;
     }
     e.Real = kind;
-    e.Kind = kFirstUse;
+    e.Used = 0;
+    e.Sweep = kind == kSweep;
   };
   if (prog->Sparse) {
     std::fill(prog->RowWidth.begin(), prog->RowWidth.end(), 0);
@@ -472,7 +516,7 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
   } else {
     prog->Entries.resize(total);
     prog->EntryRule.assign(total, -1);
-    for (TEntry& e : prog->Entries) e.Kind = e.Real = kNoRule;
+    for (TEntry& e : prog->Entries) e.Real = kNoRule;
     // The first rule for a state and symbol wins, so later ones never overwrite.
     for (size_t i = 0; i < rs.size(); ++i) {
       const size_t at =
@@ -482,30 +526,16 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
       fill(prog->Entries[at], rs[i]);
     }
   }
-  for (TEntry& e : prog->Entries) {
-    if (e.Real == kNoRule) continue;
-    if (prog->Sparse) {
-      e.NextRow = nullptr;
-      e.NextLo = e.NextWidth = 0;
-    } else {
-      e.NextRow = prog->Row(e.NextState);
-      e.NextLo = prog->RowLo[e.NextState];
-      e.NextWidth = prog->RowWidth[e.NextState];
-    }
-  }
   return prog;
 }
 
 // Applies one step of entry e (whose rule matches) through the slow path.
-void TMachine::TEngine::ApplyOne(TEntry& e, TRegs& r, bool hash) {
+void TMachine::TEngine::ApplyOne(TProgram& prog, TEntry& e, TRegs& r, bool hash) {
   const uint32_t v = *r.P;
   *r.P = e.Write;
   if (hash) r.Hash += Probe.Weights[r.P - Buffer.data()] * (uint64_t{e.Write} - uint64_t{v});
   r.P += e.Move;
-  r.State = e.NextState;
-  r.Row = e.NextRow;
-  r.Lo = e.NextLo;
-  r.Width = e.NextWidth;
+  SetState(prog, r, e.NextState);
   Wrap(r);
 }
 
@@ -513,12 +543,20 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
                                                     int64_t maxWork, bool hash, int64_t& done,
                                                     int64_t* workDone) {
   done = 0;
+  for (TEntry* d : prog.Demoted) {
+    d->Sweep = 1;
+    d->Short = 0;
+  }
+  prog.Demoted.clear();
   int64_t ownWork = 0;
   int64_t& work = workDone != nullptr ? *workDone : ownWork;
   work = 0;
   while (done < maxSteps && work < maxWork) {
     const int64_t budget = std::min(maxSteps - done, maxWork - work);
-    const int64_t n = hash ? RunSteps<true>(r, budget, Probe) : RunSteps<false>(r, budget, Probe);
+    const int64_t n = prog.Dense ? (hash ? RunSteps<true, true>(r, budget, Probe)
+                                         : RunSteps<false, true>(r, budget, Probe))
+                                 : (hash ? RunSteps<true, false>(r, budget, Probe)
+                                         : RunSteps<false, false>(r, budget, Probe));
     done += n;
     work += n;
     if (r.P < Begin() || r.P >= End()) {
@@ -532,11 +570,23 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
     const uint32_t v = *r.P;
     TEntry* e = prog.Find(r.State, v);
     if (e == nullptr || e->Real == kNoRule) return TStop::Halt;
-    if (e->Kind == kFirstUse) e->Kind = e->Real;
+    if (!e->Used) {
+      e->Used = 1;
+      if (e->Real != kStay) {
+        // From now on the fast loop applies it.
+        e->NextBase = prog.Sparse ? 1 : prog.Base(e->NextState);
+        e->NextLo = prog.Sparse ? 0 : prog.RowLo[e->NextState];
+        e->NextWidth = prog.Sparse ? 0 : prog.RowWidth[e->NextState];
+      }
+    }
     const int64_t left = maxSteps - done;
-    if (e->Kind == kSweep) {
+    if (e->Real == kSweep) {
       const int32_t d = e->Move;
       int64_t k = CountRun(r.P, d, v, left);
+      if (k < 8 && ++e->Short >= 4) {
+        e->Sweep = 0;
+        prog.Demoted.push_back(e);
+      }
       if (hash && r.State == Probe.State) {
         // The configuration may equal the probe's only where the head reaches its cell.
         const int64_t at = (Probe.Cell - r.P) * d;
@@ -558,7 +608,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
       if (hash && ProbeMatches(r)) return TStop::Probe;
       continue;
     }
-    if (e->Kind == kStay) {
+    if (e->Real == kStay) {
       // The same configuration for ever: equal to the probe after one step if at all.
       const int64_t k = hash && ProbeMatches(r) ? 1 : left;
       done += k;
@@ -566,7 +616,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
       if (hash && ProbeMatches(r)) return TStop::Probe;
       continue;
     }
-    ApplyOne(*e, r, hash);
+    ApplyOne(prog, *e, r, hash);
     ++done;
     ++work;
     if (hash && ProbeMatches(r)) return TStop::Probe;
@@ -716,9 +766,10 @@ TMachine::~TMachine() = default;
 // Forgets the symbols neither the work tape nor the rules hold; renumbers the rest.
 void TMachine::TEngine::Compact(const std::vector<TRule>& rules) {
   std::vector<uint32_t> map(SymbolNames.size(), UINT32_MAX);
-  std::deque<std::string> names{""};
+  std::deque<std::string> names{"", ""};
   TNameMap ids;
   map[kBlankId] = kBlankId;
+  map[kGuardId] = kGuardId;
   auto keep = [&](uint32_t old) {
     if (map[old] != UINT32_MAX) return;
     map[old] = static_cast<uint32_t>(names.size());
@@ -741,11 +792,15 @@ void TMachine::TEngine::Compact(const std::vector<TRule>& rules) {
 
 void TMachine::TEngine::Prepare(const std::vector<TRule>& rules, const std::string& state,
                                 int32_t head) {
+  // Full rows must cover every symbol the tape may hold. New names come only with a
+  // change of the configuration from outside, a reset point, where nothing older is
+  // replayed any more.
+  if (Program && Program->Dense && Program->Symbols != SymbolNames.size()) Program.reset();
   if (!Program) Program = Compile(rules, state);
   if (RestartPending) {
     RestartPending = false;
     Step = Highest = 0;
-    Checkpoints.clear();
+    ClearCheckpoints();
     Every = FirstEvery;
     WorkSince = 0;
     LoopFound.reset();
@@ -757,7 +812,10 @@ void TMachine::TEngine::Prepare(const std::vector<TRule>& rules, const std::stri
   }
   if (Step < Highest) {
     // Going on from an earlier step: the steps that followed are dropped.
-    while (Checkpoints.back().Step > Step) Checkpoints.pop_back();
+    while (Checkpoints.back().Step > Step) {
+      if (Spare.size() < 8) Spare.push_back(std::move(Checkpoints.back().Cells));
+      Checkpoints.pop_back();
+    }
     Highest = Step;
     if (LoopFound && LoopFound->ProvenAt > Step) {
       LoopFound.reset();
@@ -1082,8 +1140,7 @@ std::vector<bool> TMachine::UsedRules() const {
   for (size_t i = 0; i < prog.Entries.size(); ++i) {
     const TEntry& entry = prog.Entries[i];
     const int32_t rule = prog.EntryRule[i];
-    if (rule >= 0 && entry.Real != kNoRule && entry.Kind != kFirstUse &&
-        static_cast<size_t>(rule) < used.size())
+    if (rule >= 0 && entry.Real != kNoRule && entry.Used && static_cast<size_t>(rule) < used.size())
       used[rule] = true;
   }
   return used;

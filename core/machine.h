@@ -178,7 +178,7 @@ class TMachine {
   size_t HistoryBytes() const;
   // How densely the history keeps checkpoints: one after every `work` units of engine
   // work (a step is one unit), at most `count` before every other one is dropped. The
-  // defaults (2^20, 320) keep any step within a few milliseconds and the busy beaver's
+  // defaults (2^22, 320) keep any step within a few milliseconds and the busy beaver's
   // 47 million steps in well under 200 MB; tests make them small to reach the edges.
   void SetHistorySpacing(int64_t work, size_t count);
 

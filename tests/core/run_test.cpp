@@ -376,8 +376,9 @@ TEST(History, StepBackAndJumpsGiveTheSameConfigurations) {
       ASSERT_TRUE(m.GoToStep(n));
       ASSERT_EQ(m.Steps(), n);
       ASSERT_TRUE(SameConfiguration(m, plain.Configs[n])) << "seed " << seed << " step " << n;
-      if (n > 0 && m.StepBack())
+      if (n > 0 && m.StepBack()) {
         ASSERT_TRUE(SameConfiguration(m, plain.Configs[n - 1])) << "seed " << seed;
+      }
     }
     EXPECT_EQ(m.HighestStep(), target);
     EXPECT_FALSE(m.GoToStep(target + 1));
