@@ -74,7 +74,7 @@ constexpr uint32_t kBlankId = 0;
 constexpr uint32_t kGuardId = 1;
 constexpr uint32_t kGuardOffset = kGuardId * 32;
 // Guard cells on each side: the vector scan may read a few cells past the first one.
-constexpr int32_t kPad = 8;
+constexpr int32_t kPad = 16;
 
 constexpr uint32_t Offset(uint32_t id) {
   return id * kEntrySize;
@@ -248,6 +248,18 @@ int64_t CountRun(const uint32_t* p, int32_t d, uint32_t v, int64_t most) {
 #if defined(__SSE2__)
   const __m128i want = _mm_set1_epi32(static_cast<int>(v));
   if (d > 0) {
+    // Sixteen cells at a time while they all match (the guard cells stop a run, and
+    // reading a little past the first one stays inside the padding).
+    while (n + 16 <= most) {
+      const auto* q = reinterpret_cast<const __m128i*>(p + n);
+      const __m128i all =
+          _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(q), want),
+                                      _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), want)),
+                        _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(q + 2), want),
+                                      _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), want)));
+      if (_mm_movemask_epi8(all) != 0xFFFF) break;
+      n += 16;
+    }
     while (n < most) {
       const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
       const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(got, want)));
@@ -258,6 +270,16 @@ int64_t CountRun(const uint32_t* p, int32_t d, uint32_t v, int64_t most) {
       n += 4;
     }
   } else {
+    while (n + 16 <= most) {
+      const auto* q = reinterpret_cast<const __m128i*>(p - n - 15);
+      const __m128i all =
+          _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(q), want),
+                                      _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), want)),
+                        _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(q + 2), want),
+                                      _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), want)));
+      if (_mm_movemask_epi8(all) != 0xFFFF) break;
+      n += 16;
+    }
     while (n < most) {
       // Cells p - n - 3 .. p - n; the one nearest the head is the highest lane.
       const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - n - 3));
@@ -582,15 +604,17 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
     const int64_t left = maxSteps - done;
     if (e->Real == kSweep) {
       const int32_t d = e->Move;
-      int64_t k = CountRun(r.P, d, v, left);
+      int64_t most = left;
+      if (hash && r.State == Probe.State) {
+        // The configuration may equal the probe's only where the head reaches its cell:
+        // the sweep stops there to be compared.
+        const int64_t at = (Probe.Cell - r.P) * d;
+        if (at >= 1 && at < most) most = at;
+      }
+      const int64_t k = CountRun(r.P, d, v, most);
       if (k < 8 && ++e->Short >= 4) {
         e->Sweep = 0;
         prog.Demoted.push_back(e);
-      }
-      if (hash && r.State == Probe.State) {
-        // The configuration may equal the probe's only where the head reaches its cell.
-        const int64_t at = (Probe.Cell - r.P) * d;
-        if (at >= 1 && at <= k) k = at;
       }
       const uint32_t w = e->Write;
       uint32_t* first = d > 0 ? r.P : r.P - (k - 1);
