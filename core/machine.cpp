@@ -19,16 +19,18 @@ namespace nastro {
 namespace {
 
 // How the engine works, in short. The work tape holds interned symbols as byte offsets
-// (id * sizeof(TEntry)) so that a symbol indexes its state's row directly. Each state has
-// a dense row over the range of symbols it reads, so a large program costs what its rules
-// cost, not states x symbols. A step loads the cell, checks it against the row's range,
-// loads the entry and follows it; entries that need more than that (no rule, first use,
-// a sweep, a repeat in place) carry a kind that sends the loop to the slower path.
+// (id * sizeof(TEntry)) so that a symbol indexes its state's row directly. Small programs
+// get rows over every symbol (no range check); larger ones a row per state over the range
+// of symbols it reads, so a large program costs what its rules cost, not states x
+// symbols. A step loads the cell, loads the entry and follows it; entries that need more
+// than that (no rule, first use, a repeat in place) have no next row and send the loop
+// to the slower path.
 //
-// Sweeps: a rule that keeps its state and moves reads the next cell with the same rule
-// as long as the cell holds the same symbol, so the whole run up to the first different
-// cell is applied at once (scanned four cells at a time, filled when the rule writes
-// another symbol). Short runs never enter: the loop peeks at the next cell first.
+// Sweeps: an entry applied twice in a row keeps its state and reads its own symbol
+// again, so the rest of the run up to the first different cell is applied at once
+// (scanned sixteen cells at a time, filled when the rule writes another symbol). A rule
+// whose runs are short steps cell by cell until the next round, so short runs cost no
+// more than before.
 //
 // Loop check: the tape has a hash, the sum of weight(cell) * symbol, kept at each write
 // and in O(1) per sweep through prefix sums of the weights. Brent's method keeps a
@@ -37,8 +39,8 @@ namespace {
 // exact; its start is found by a binary search over the history, since
 // "configuration t equals configuration t + lambda" stays true once it holds.
 //
-// History: a full copy of the tape every K steps (and where the rules changed); K
-// doubles and every other copy goes when there are too many, so memory stays bounded.
+// History: a full copy of the tape every K units of work (and where the rules changed);
+// K doubles and every other copy goes when there are too many, so memory stays bounded.
 // Going to step n restores the copy at or before n and runs the engine forward.
 
 struct TEntry {
