@@ -122,7 +122,9 @@ void ParseEachMatchesParse(const std::string& text) {
                            }),
             1);
   EXPECT_EQ(each.Root(), whole.Root()) << text;
-  if (whole.Root() == 0) EXPECT_EQ(handed, expected) << text;
+  if (whole.Root() == 0) {
+    EXPECT_EQ(handed, expected) << text;
+  }
   EXPECT_LE(most, 13) << text;  // one element at a time
 }
 
