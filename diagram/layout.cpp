@@ -95,9 +95,16 @@ TGvGraph::TGvGraph(const TDiagramGraph& graph) {
   const std::string fontSize = std::to_string(static_cast<int>(kFontSize));
   agattr(FGraph, AGRAPH, C("rankdir"), C("LR"));
   agattr(FGraph, AGRAPH, C("bgcolor"), C("white"));
-  if (IsLargeDiagram(graph)) {
+  const bool exterior = graph.Edges.size() > kExteriorLabelEdges;
+  if (exterior) {
+    // Without label nodes, no network-simplex passes are needed for a fair picture.
+    agattr(FGraph, AGRAPH, C("nslimit"), C("0"));
+    agattr(FGraph, AGRAPH, C("nslimit1"), C("0"));
+  } else if (IsLargeDiagram(graph)) {
     agattr(FGraph, AGRAPH, C("nslimit"), C("0.01"));
     agattr(FGraph, AGRAPH, C("nslimit1"), C("0.01"));
+  }
+  if (IsLargeDiagram(graph)) {
     agattr(FGraph, AGRAPH, C("mclimit"), C("0.01"));
     agattr(FGraph, AGRAPH, C("splines"), C("line"));
   }
@@ -112,6 +119,7 @@ TGvGraph::TGvGraph(const TDiagramGraph& graph) {
   agattr(FGraph, AGEDGE, C("fontcolor"), C("black"));
   agattr(FGraph, AGNODE, C("label"), C("\\N"));
   agattr(FGraph, AGEDGE, C("label"), C(""));
+  if (exterior) agattr(FGraph, AGEDGE, C("xlabel"), C(""));
 
   for (const TDiagramNode& n : graph.Nodes) {
     Agnode_t* node = agnode(FGraph, C(n.State.c_str()), 1);
@@ -128,7 +136,7 @@ TGvGraph::TGvGraph(const TDiagramGraph& graph) {
                             FNodes[static_cast<size_t>(e.To)], nullptr, 1);
     std::string label;
     for (const std::string& line : e.Lines) label += Escaped(line) + "\\l";
-    agset(edge, C("label"), C(label.c_str()));
+    agset(edge, C(exterior ? "xlabel" : "label"), C(label.c_str()));
     if (!graph.Nodes[static_cast<size_t>(e.From)].Reachable) {
       agset(edge, C("color"), C(kGrey));
       agset(edge, C("fontcolor"), C(kGrey));
@@ -179,7 +187,8 @@ TDiagramLayout TGvGraph::Shapes() const {
         }
       }
     }
-    if (const textlabel_t* l = ED_label(e); l != nullptr && l->set) {
+    const textlabel_t* l = ED_label(e) != nullptr && ED_label(e)->set ? ED_label(e) : ED_xlabel(e);
+    if (l != nullptr && l->set) {
       s.LabelCentre = at(l->pos);
       s.LabelWidth = l->dimen.x;
       s.LabelHeight = l->dimen.y;

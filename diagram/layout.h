@@ -60,6 +60,10 @@ inline constexpr size_t kLargeDiagramEdges = 60;
 inline bool IsLargeDiagram(const TDiagramGraph& graph) {
   return graph.Edges.size() > kLargeDiagramEdges;
 }
+// Beyond this many edges the labels are placed beside the laid-out edges (Graphviz's
+// exterior labels) instead of taking part in the layout as nodes of their own: that halves
+// the graph dot orders and places, and a picture this dense is read by zooming anyway.
+inline constexpr size_t kExteriorLabelEdges = 500;
 
 TDiagramLayout LayoutDiagram(const TDiagramGraph& graph);
 

@@ -170,5 +170,31 @@ TEST(DiagramWorker, HandsBackOnlyTheNewestRequest) {
   EXPECT_FALSE(worker.Take().has_value());
 }
 
+// Every edge keeps its label, inside the picture, whether the labels take part in the
+// layout or (above kExteriorLabelEdges) are placed beside the laid-out edges.
+TEST(DiagramLayout, EveryEdgeLabelIsPlacedInsideThePicture) {
+  for (const int states : {4, 12, 60}) {
+    // Ten rules per state, each to a different state: 10 × states edges.
+    std::vector<TRule> rules;
+    for (int i = 0; i < states; ++i)
+      for (int k = 0; k < 10; ++k)
+        rules.push_back({"q" + std::to_string(i), "s" + std::to_string(k),
+                         "q" + std::to_string((i + 1 + 7 * k) % states), "s0", ">"});
+    const TDiagramGraph g = BuildDiagramGraph(rules, "q0");
+    const TDiagramLayout layout = LayoutDiagram(g);
+    ASSERT_EQ(layout.Edges.size(), g.Edges.size());
+    for (size_t e = 0; e < g.Edges.size(); ++e) {
+      const TEdgeShape& s = layout.Edges[e];
+      SCOPED_TRACE(std::to_string(g.Edges.size()) + " edges, edge " + std::to_string(e));
+      EXPECT_GT(s.LabelWidth, 0);
+      EXPECT_GT(s.LabelHeight, 0);
+      EXPECT_GE(s.LabelCentre.X, 0);
+      EXPECT_LE(s.LabelCentre.X, layout.Width);
+      EXPECT_GE(s.LabelCentre.Y, 0);
+      EXPECT_LE(s.LabelCentre.Y, layout.Height);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nastro::diagram

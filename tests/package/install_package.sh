@@ -20,7 +20,9 @@ deb="$work/out/nastro_${version}_amd64.deb"
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/out")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libgtk2.0-0 libc6 libstdc++6; do
+# Graphviz's libgvc6 brings the layout and cairo plugins, and its own install script
+# registers them (libgvc6-config-update), so the package needs no script of its own.
+for lib in libgtk2.0-0 libc6 libstdc++6 libgvc6 libcgraph6; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 
@@ -34,7 +36,8 @@ dpkg --root="$root" --admindir="$root/var/lib/dpkg" --force-not-root --force-dep
 
 for file in usr/bin/nastro usr/bin/nastro-run usr/share/applications/nastro.desktop \
   usr/share/icons/hicolor/32x32/apps/nastro.png usr/share/icons/hicolor/scalable/apps/nastro.svg \
-  usr/share/nastro/help/index.html usr/share/nastro/examples/busy-beaver-3.mdt; do
+  usr/share/nastro/help/index.html usr/share/nastro/help/finestra-diagramma.png \
+  usr/share/nastro/examples/busy-beaver-3.mdt; do
   [ -e "$root/$file" ] || fail "the package does not install /$file"
 done
 
@@ -42,6 +45,11 @@ out=$("$root/usr/bin/nastro-run" "$root/usr/share/nastro/examples/busy-beaver-3.
 [[ "$out" == *"stato: H"* && "$out" == *"passi: 14"* && "$out" == *"esito: fermata"* ]] ||
   fail "the installed nastro-run printed: $out"
 [ "$("$root/usr/bin/nastro-run" --version)" = "nastro-run $version" ] || fail "nastro-run --version"
+# The installed program finds Graphviz's plugins: the dot layout and the PNG writer.
+"$root/usr/bin/nastro-run" --diagram "$work/diagramma.png" \
+  "$root/usr/share/nastro/examples/busy-beaver-3.mdt" || fail "nastro-run --diagram failed"
+[ "$(head -c 8 "$work/diagramma.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "the installed nastro-run wrote no PNG"
 [ "$("$root/usr/bin/nastro" --version)" = "nastro $version" ] || fail "nastro --version"
 
 desktop-file-validate "$root/usr/share/applications/nastro.desktop" ||

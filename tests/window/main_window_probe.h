@@ -23,6 +23,8 @@ class TfrmMainProbe {
   static void ShowProgram(TfrmMain& f) { f.ShowProgram(); }
   static void ReadProgramGrid(TfrmMain& f) { f.ReadProgramGrid(); }
   static void ShowInput(TfrmMain& f) { f.ShowInput(); }
+  // The diagram window, once "Diagramma" made it.
+  static TfrmDiagram* Diagram(TfrmMain& f) { return f.FDiagram.get(); }
   static void UpdateLists(TfrmMain& f) {
     f.UpdateComboSymbol();
     f.UpdateComboState();

@@ -133,6 +133,7 @@ void TfrmMain::cmbInitialStateSelect() {
   FMachine.SetCurrentState(FMachine.FInitialState);
   lblState.SetCaption(FMachine.FInitialState);
   Drive(TRunEvent::StateSet);
+  FollowProgramInDiagram();
 }
 
 void TfrmMain::cmbInitialStateExit() {

@@ -25,6 +25,7 @@ void TfrmMain::btnAzzeraProgramClick() {
   FMachine.SetCurrentState("");
   lblState.SetCaption("");
   cmbInitialState.SetText("");
+  FollowProgramInDiagram();
 }
 
 }  // namespace nastro::ui

@@ -117,6 +117,7 @@ void TfrmMain::btnInsertProgramClick() {
     for (int c = 0; c < kGridColumns; ++c) SetProgramCellText(i, c, ProgramCellText(i - 1, c));
   for (int c = 0; c < kGridColumns; ++c) SetProgramCellText(r, c, "");
   FocusProgramCell(r, 0);
+  FollowProgramInDiagram();
 }
 
 void TfrmMain::btnAppendProgramClick() {
@@ -138,6 +139,7 @@ void TfrmMain::btnMoveUpProgramClick() {
   }
   FCurrentRow = r - 1;
   FocusProgramCell(r - 1, 0);
+  FollowProgramInDiagram();
 }
 
 void TfrmMain::btnMoveDownProgramClick() {
@@ -154,6 +156,7 @@ void TfrmMain::btnMoveDownProgramClick() {
   }
   FCurrentRow = r + 1;
   FocusProgramCell(r + 1, 0);
+  FollowProgramInDiagram();
 }
 
 void TfrmMain::btnDeleteProgramClick() {
@@ -163,6 +166,7 @@ void TfrmMain::btnDeleteProgramClick() {
     for (int c = 0; c < kGridColumns; ++c) SetProgramCellText(i, c, ProgramCellText(i + 1, c));
   for (int c = 0; c < kGridColumns; ++c) SetProgramCellText(m - 1, c, "");
   FocusProgramCell(r, 0);
+  FollowProgramInDiagram();
 }
 
 }  // namespace nastro::ui

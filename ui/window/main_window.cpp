@@ -66,6 +66,7 @@ TfrmMain::TfrmMain(TDialogs& dialogs)
 
 TfrmMain::~TfrmMain() {
   FClosing = true;
+  FDiagram.reset();  // waits for a layout still running on the worker's thread
   DestroyHandle();
 }
 
@@ -244,6 +245,7 @@ void TfrmMain::CreateCellSurfaces() {
     const int column = cell % kGridColumns;
     if (column == 0 || column == 2) cmbStateUpdate({FProgramCells.get(), cell});
     if (column == 1 || column == 3) cmbSymbolUpdate({FProgramCells.get(), cell});
+    FollowProgramInDiagram();
   };
   grid.OnKeyDown = [this](int cell, int& key) {
     const int column = cell % kGridColumns;
@@ -302,6 +304,7 @@ void TfrmMain::FormClose() {
   FClosing = true;
   tmrClock.SetEnabled(false);
   FSplash->Hide();
+  CloseDiagram();
   Hide();
   Application().Terminate();
 }

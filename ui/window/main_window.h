@@ -14,6 +14,7 @@
 
 #include "core/machine.h"
 #include "ui/cells/cell_surface.h"
+#include "ui/diagram/diagram_window.h"
 #include "ui/logic/run_state.h"
 #include "ui/toolkit/controls.h"
 #include "ui/toolkit/dialogs.h"
@@ -175,6 +176,15 @@ class TfrmMain : public TForm {
   void btnCheckClick();
   void btnDiagramClick();
 
+  // The diagram window follows the grid's program and the machine's configuration; both do
+  // nothing while it was never opened or is hidden (diagram_view.cpp). Call
+  // FollowProgramInDiagram after anything that may change the grid's rules or the initial
+  // state, FollowConfigurationInDiagram after anything that moves the machine.
+  void FollowProgramInDiagram(bool evenIfHidden = false);
+  void FollowConfigurationInDiagram(bool evenIfHidden = false);
+  bool DiagramShown() const;
+  void CloseDiagram();
+
   TDialogs& FDialogs;
   TMachine FMachine;
   TRunState FRun;
@@ -189,6 +199,10 @@ class TfrmMain : public TForm {
   // The program grid in sbProgram and the input strip in sbInput.
   std::unique_ptr<TCellSurface> FProgramCells;
   std::unique_ptr<TCellSurface> FInputCells;
+  // Made at the first "Diagramma"; the program it shows, as last read from the grid.
+  std::unique_ptr<TfrmDiagram> FDiagram;
+  std::vector<TRule> FDiagramRules;
+  std::string FDiagramInitialState;
 
   // Cell surfaces: where each cell stands, and the item lists the cells share.
   void CreateCellSurfaces();

@@ -48,6 +48,7 @@ void TfrmMain::btnLoadProgramClick() {
     cmbInitialState.SetText(first);
   }
   HighlightRule();
+  FollowProgramInDiagram();
 }
 
 void TfrmMain::btnSaveProgramClick() {

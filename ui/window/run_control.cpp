@@ -46,6 +46,7 @@ void TfrmMain::ShowCurrentState() {
   // Redrawing the big label costs more than comparing its text.
   const std::string& state = FMachine.CurrentState();
   if (lblState.Caption() != state) lblState.SetCaption(state);
+  FollowConfigurationInDiagram();
 }
 
 void TfrmMain::Drive(TRunEvent event, int speed) {
@@ -72,6 +73,7 @@ void TfrmMain::HighlightRule() {
   const int32_t row = GridRowOfRule(FMachine.FindRule(), rows,
                                     [this](int32_t r) { return ProgramRowHoldsRule(r); });
   if (row >= 0) SetProgramRowColors(row, clRuleBack, clRuleText);
+  FollowConfigurationInDiagram();
 }
 
 void TfrmMain::tmrClockTimer() {

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# End to end on the real program: load an example with the file chooser, click "Diagramma",
+# and judge the diagram window by a screenshot: the current state's node in light green
+# (#94FF94) and the next rule's line in blue; after "Passo" the green moves. Then the main
+# window is closed with the diagram still open, and the process must end cleanly.
+nastro=$1
+close_window=$2
+examples=$3
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=preamble.sh
+. "$here/preamble.sh"
+btn_step="208 28"
+btn_load_program="76 68"
+btn_diagram="753 68"
+
+visible() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n1 || true; }
+wait_window() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(visible "$1")
+    [ -n "$id" ] && break
+    sleep 0.05
+  done
+  echo "$id"
+}
+click() {
+  # shellcheck disable=SC2086
+  set -- $1
+  xdotool mousemove $((mx + $1)) $((my + $2)) click 1
+  sleep 0.2
+}
+# How many pixels of the diagram window show colour $1, in a fresh screenshot.
+count_colour() {
+  import -window root "$work/shot.png"
+  convert "$work/shot.png" -crop "${dw}x${dh}+${dx}+${dy}" +repage -format %c histogram:info:- |
+    awk -v c="#$1" 'toupper($3) == c { n += $1 } END { print n + 0 }'
+}
+# Waits up to two seconds for at least $2 pixels of colour $1.
+expect_colour() {
+  local n=0
+  for _ in $(seq 20); do
+    n=$(count_colour "$1")
+    [ "$n" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  cp "$work/shot.png" "$work/failed.png"
+  fail "$3: $n pixels of #$1 in the diagram window"
+}
+
+cp "$examples/busy-beaver-3.mdt" "$work/"
+start_private_display
+(cd "$work" && XDG_DATA_HOME="$work" exec "$nastro" 2>>"$work/stderr") &
+pid=$!
+main=$(wait_window '^Turing Machine')
+[ -n "$main" ] || fail "no main window"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+mx=$X my=$Y
+# The splash stands over the window for its first three seconds.
+for _ in $(seq 40); do [ -n "$(visible '^Nastro$')" ] && break; sleep 0.05; done
+for _ in $(seq 100); do [ -z "$(visible '^Nastro$')" ] && break; sleep 0.05; done
+
+click "$btn_load_program"
+chooser=$(wait_window '^Apri$')
+[ -n "$chooser" ] || fail "no file chooser"
+sleep 0.5
+xdotool key ctrl+l
+sleep 0.3
+xdotool key ctrl+a type --delay 20 "$work/busy-beaver-3.mdt"
+sleep 0.3
+xdotool key Return
+for _ in $(seq 60); do [ -z "$(visible '^Apri$')" ] && break; sleep 0.05; done
+
+click "$btn_diagram"
+diagram=$(wait_window '^Diagramma degli stati$')
+[ -n "$diagram" ] || fail "no diagram window"
+eval "$(xdotool getwindowgeometry --shell "$diagram")"
+dx=$X dy=$Y dw=$WIDTH dh=$HEIGHT
+# One node (the initial state A) filled green, the rule A,_ in blue.
+expect_colour 94FF94 200 "the current state after the load"
+green_a=$(count_colour 94FF94)
+expect_colour 0000FF 5 "the next rule after the load"
+cp "$work/shot.png" "$work/diagram.png"
+
+# "Passo": A writes 1 and goes to B; the green moves to B's node (same size, other place).
+xdotool windowraise "$main"
+click "$btn_step"
+xdotool windowraise "$diagram"
+sleep 0.3
+expect_colour 94FF94 200 "the current state after a step"
+import -window root "$work/shot2.png"
+convert "$work/diagram.png" "$work/shot2.png" -crop "${dw}x${dh}+${dx}+${dy}" +repage \
+  -compose difference -composite -format '%[fx:mean>0?1:0]' info: | grep -q 1 ||
+  fail "the diagram did not change after a step"
+
+# Closing the main window ends the program, the diagram window with it.
+"$close_window" "$main"
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && fail "still running after the main window was closed"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "ok: diagram of the loaded example, green node ($green_a pixels), blue rule, followed a step"
