@@ -301,6 +301,7 @@ void TfrmMain::FormResize() {
 void TfrmMain::FormClose() {
   FClosing = true;
   tmrClock.SetEnabled(false);
+  StopCheck();
   FSplash->Hide();
   Hide();
   Application().Terminate();
