@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "check/background.h"
 #include "core/run.h"
 #include "files/program.h"
 #include "files/tape.h"
@@ -255,6 +256,29 @@ TEST(RunCase, AStopRequestEndsACaseRunningWithoutLimit) {
   check.join();
   EXPECT_EQ(result.Outcome, TCaseOutcome::StepLimit);
   EXPECT_GT(result.Steps, 0);
+}
+
+// The window's check off its thread: the same results as CheckRules once Done(); a
+// check that never ends is given up by Stop() or by the destructor, never Done().
+TEST(BackgroundCheck, SameResultsOrStopped) {
+  const std::vector<TCase> cases = ParseCasesText("1 => 1 0\n1 1 => 1 0 0\n0 => ciclo\n", "c");
+  {
+    TBackgroundCheck check(kIncrement, cases);
+    while (!check.Done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(check.Results(), CheckRules(kIncrement, cases));
+    check.Stop();  // after the end: changes nothing
+    EXPECT_TRUE(check.Done());
+  }
+  const std::vector<TRule> counter = {{"i", "1", "i", "0", ">"}, {"i", "0", "r", "1", "<"},
+                                      {"i", "", "r", "1", "<"},  {"r", "0", "r", "0", "<"},
+                                      {"r", "1", "r", "1", "<"}, {"r", "", "i", "", ">"}};
+  const std::vector<TCase> endless = ParseCasesText("_ => ciclo\n1 => ciclo\n", "c");
+  TBackgroundCheck stopped(counter, endless, {.MaxSteps = 0});
+  stopped.Stop();
+  EXPECT_TRUE(stopped.Stopped());
+  EXPECT_FALSE(stopped.Done());
+  EXPECT_TRUE(stopped.Results().empty());
+  TBackgroundCheck dropped(counter, endless, {.MaxSteps = 0});  // the destructor stops it
 }
 
 }  // namespace

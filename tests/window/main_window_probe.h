@@ -23,6 +23,8 @@ class TfrmMainProbe {
   static void ShowProgram(TfrmMain& f) { f.ShowProgram(); }
   static void ReadProgramGrid(TfrmMain& f) { f.ReadProgramGrid(); }
   static void ShowInput(TfrmMain& f) { f.ShowInput(); }
+  // "Verifica": the results window, once made.
+  static TfrmCheck* CheckWindow(TfrmMain& f) { return f.FCheckWindow.get(); }
   static void UpdateLists(TfrmMain& f) {
     f.UpdateComboSymbol();
     f.UpdateComboState();
