@@ -20,9 +20,9 @@ using test::TRow;
 
 // Binary increment, the head starting on the leftmost digit ("" is the blank in the grid).
 const std::vector<TRow> kIncrement = {
-    {"destra", "0", "destra", "0", ">"},  {"destra", "1", "destra", "1", ">"},
-    {"destra", "", "riporto", "", "<"}, {"riporto", "1", "riporto", "0", "<"},
-    {"riporto", "0", "fine", "1", "-"},   {"riporto", "", "fine", "1", "-"},
+    {"destra", "0", "destra", "0", ">"}, {"destra", "1", "destra", "1", ">"},
+    {"destra", "", "riporto", "", "<"},  {"riporto", "1", "riporto", "0", "<"},
+    {"riporto", "0", "fine", "1", "-"},  {"riporto", "", "fine", "1", "-"},
 };
 
 class CaseCheckTest : public test::RunWindowTest {
