@@ -204,6 +204,10 @@ TEST_F(MainWindowTest, TabOrderFollowsTheCommands) {
       frm->btnTrasferisci.Widget(),
       frm->btnInsertSymbol.Widget(),
       frm->btnDeleteSymbol.Widget(),
+      // The buttons added in the free space follow the first layout's.
+      frm->btnBack.Widget(),
+      frm->btnCheck.Widget(),
+      frm->btnDiagram.Widget(),
   };
   EXPECT_EQ(got, expected);
 }
