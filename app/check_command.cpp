@@ -21,6 +21,8 @@ struct TCheckArguments {
   std::string Cases;
   std::optional<std::string> Csv;
   int64_t MaxSteps = 100'000'000;
+  bool LoopCheck = true;
+  bool Coverage = false;
   std::vector<std::string> Programs;
 };
 
@@ -49,6 +51,14 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TCheckArguments
     if (arg == "-h" || arg == "--help") {
       help = true;
       return std::nullopt;
+    }
+    if (arg == "--coverage") {
+      args.Coverage = true;
+      continue;
+    }
+    if (arg == "--no-loop-check") {
+      args.LoopCheck = false;
+      continue;
     }
     std::string_view name = arg, value;
     bool hasValue = false;
@@ -118,12 +128,18 @@ bool IsCheckCommand(int argc, char** argv) {
   return false;
 }
 
-std::string CheckReport(const std::vector<TProgramResult>& results,
-                        const std::vector<TCase>& cases) {
+std::string CheckReport(const std::vector<TProgramResult>& results, const std::vector<TCase>& cases,
+                        bool coverage) {
   std::string out;
   for (const TProgramResult& program : results) {
     out += program.Program + ": " + std::to_string(program.Passed()) + "/" +
            std::to_string(cases.size()) + "\n";
+    if (coverage && !program.LoadError) {
+      out += "  regole mai usate:";
+      const std::vector<size_t> unused = UnusedRules(program.Cases, program.Rules.size());
+      for (size_t rule : unused) out += " " + RuleText(program.Rules[rule]);
+      out += unused.empty() ? " nessuna\n" : "\n";
+    }
     if (program.LoadError) {
       std::string_view message = *program.LoadError;
       while (!message.empty()) {
@@ -139,8 +155,8 @@ std::string CheckReport(const std::vector<TProgramResult>& results,
       const TCaseResult& got = program.Cases[i];
       if (got.Passed) continue;
       out += "  riga " + std::to_string(cases[i].Line) + ": atteso " + CaseExpectedText(cases[i]) +
-             ", ottenuto " + ShowTape(got.Tape) + " | " + got.State + " dopo " +
-             std::to_string(got.Steps) + (got.Steps == 1 ? " passo\n" : " passi\n");
+             ", ottenuto " + CaseGotText(got) + " dopo " + std::to_string(got.Steps) +
+             (got.Steps == 1 ? " passo\n" : " passi\n");
     }
   }
   return out;
@@ -188,8 +204,9 @@ int RunCheckCommand(int argc, char** argv, std::string_view usage) {
   }
   TCheckOptions options;
   options.MaxSteps = args.MaxSteps;
+  options.LoopCheck = args.LoopCheck;
   const std::vector<TProgramResult> results = CheckPrograms(args.Programs, cases, options);
-  std::cout << CheckReport(results, cases) << std::flush;
+  std::cout << CheckReport(results, cases, args.Coverage) << std::flush;
   if (args.Csv) {
     try {
       WriteTextFile(*args.Csv, CheckCsv(results, cases));

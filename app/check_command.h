@@ -18,10 +18,11 @@ bool IsCheckCommand(int argc, char** argv);
 // that cannot be written. `usage` is the runner's usage text.
 int RunCheckCommand(int argc, char** argv, std::string_view usage);
 
-// The report: one line per program, then one indented line per failed case (or the
-// load error, indented).
-std::string CheckReport(const std::vector<TProgramResult>& results,
-                        const std::vector<TCase>& cases);
+// The report: one line per program, then (with `coverage`) an indented line of the
+// rules no case used, then one indented line per failed case (or the load error,
+// indented).
+std::string CheckReport(const std::vector<TProgramResult>& results, const std::vector<TCase>& cases,
+                        bool coverage = false);
 
 // The gradebook: a header, then one ";"-separated row per program and case.
 std::string CheckCsv(const std::vector<TProgramResult>& results, const std::vector<TCase>& cases);

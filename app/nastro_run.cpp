@@ -35,7 +35,8 @@ constexpr int64_t kDefaultMaxSteps = 100'000'000;
 constexpr std::string_view kUsage =
     "Uso: nastro-run [--max-steps N] [--no-loop-check] [--tape-out FILE] PROGRAMMA.mdt "
     "[NASTRO.dat]\n"
-    "     nastro-run --check CASI.casi [--csv FILE] [--max-steps N] PROGRAMMA.mdt...\n"
+    "     nastro-run --check CASI.casi [--csv FILE] [--coverage] [--max-steps N]\n"
+    "                [--no-loop-check] PROGRAMMA.mdt...\n"
     "     nastro-run --diagram FILE PROGRAMMA.mdt\n"
     "\n"
     "Esegue il programma sul nastro (senza file di nastro: su un nastro vuoto) partendo\n"
@@ -59,6 +60,7 @@ constexpr std::string_view kUsage =
     "Con --check prova ogni programma su ogni caso del file di casi, come una singola\n"
     "esecuzione, e stampa per ogni programma i casi superati e i casi sbagliati.\n"
     "  --csv FILE        scrive anche il registro dei risultati in FILE (CSV con \";\")\n"
+    "  --coverage        elenca anche le regole che nessun caso ha usato\n"
     "Codice di uscita: 0 se tutti i casi sono superati, 4 se qualcuno non lo è, 2 se il\n"
     "file di casi o la riga di comando sono sbagliati.\n";
 

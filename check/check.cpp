@@ -1,10 +1,9 @@
 #include "check/check.h"
 
 #include <algorithm>
-#include <chrono>
-#include <limits>
 #include <thread>
 
+#include "core/run.h"
 #include "files/errors.h"
 #include "files/program.h"
 #include "files/tape.h"
@@ -13,23 +12,25 @@ namespace nastro {
 
 namespace {
 
-// The one place a case runs, from the prepared machine to its end: until no rule
-// applies or the step limit. Steps made go to `steps`.
+// The one place a case runs, from the prepared machine to its end, as nastro-run
+// runs: until no rule applies, a loop is proven or the step limit. Steps made go to
+// `steps`.
 TCaseOutcome RunToEnd(TMachine& machine, const TCheckOptions& options, int64_t& steps) {
-  const int64_t limit =
-      options.MaxSteps == 0 ? std::numeric_limits<int64_t>::max() : options.MaxSteps;
-  machine.FFastMode = true;
-  steps = 0;
-  while (steps < limit) {
-    // Slices short enough that a stop request is seen at once.
-    const TBurstResult burst = machine.RunBurst(std::chrono::milliseconds(20), limit - steps);
-    steps += burst.Steps;
-    if (burst.End == TBurstEnd::NoRule) return TCaseOutcome::Halted;
-    if (options.Stop && options.Stop->load(std::memory_order_relaxed))
-      return TCaseOutcome::StepLimit;
+  TRunOptions run;
+  run.MaxSteps = options.MaxSteps;
+  run.LoopCheck = options.LoopCheck;
+  run.Stop = options.Stop;
+  const TRunResult result = RunMachine(machine, run);
+  steps = result.Steps;
+  switch (result.End) {
+    case TRunEnd::Halt:
+      return TCaseOutcome::Halted;
+    case TRunEnd::Loop:
+      return TCaseOutcome::Loop;
+    case TRunEnd::Limit:
+      break;
   }
-  // The limit reached exactly where no rule matches any more is a halt as well.
-  return machine.FindRule() < 0 ? TCaseOutcome::Halted : TCaseOutcome::StepLimit;
+  return TCaseOutcome::StepLimit;
 }
 
 // The work tape as TapeCells prints it. Only cells the input filled or the head
@@ -82,6 +83,12 @@ std::string_view OutcomeName(TCaseOutcome outcome) {
   return "";
 }
 
+std::string CaseGotText(const TCaseResult& got) {
+  const std::string where = ShowTape(got.Tape) + " | " + got.State;
+  if (got.Outcome == TCaseOutcome::Halted) return where;
+  return std::string(OutcomeName(got.Outcome)) + " (" + where + ")";
+}
+
 bool CasePasses(const TCase& c, const TCaseResult& got) {
   if (c.Expect == TCaseExpect::Loop) return got.Outcome != TCaseOutcome::Halted;
   if (got.Outcome != TCaseOutcome::Halted) return false;
@@ -109,6 +116,7 @@ TCaseResult RunCase(TMachine& machine, const std::vector<TRule>& rules, const TC
   result.Tape = FinalTape(machine, c.Input.size(), result.Steps);
   result.State = machine.CurrentState();
   result.Passed = CasePasses(c, result);
+  result.UsedRules = machine.UsedRules();
   return result;
 }
 
@@ -119,6 +127,26 @@ std::vector<TCaseResult> CheckRules(const std::vector<TRule>& rules,
     results[i] = RunCase(machine, rules, cases[i], options);
   });
   return results;
+}
+
+std::vector<size_t> UnusedRules(const std::vector<TCaseResult>& cases, size_t ruleCount) {
+  std::vector<bool> used(ruleCount, false);
+  for (const TCaseResult& c : cases)
+    for (size_t i = 0; i < std::min(ruleCount, c.UsedRules.size()); ++i)
+      if (c.UsedRules[i]) used[i] = true;
+  std::vector<size_t> unused;
+  for (size_t i = 0; i < ruleCount; ++i)
+    if (!used[i]) unused.push_back(i);
+  return unused;
+}
+
+std::string RuleText(const TRule& rule) {
+  auto symbol = [](const std::string& s) -> const std::string& {
+    static const std::string blank = "_";
+    return s.empty() ? blank : s;
+  };
+  return "(" + rule.CurState + "," + symbol(rule.ReadSym) + "," + rule.NextState + "," +
+         symbol(rule.WriteSym) + "," + rule.Move + ")";
 }
 
 int TProgramResult::Passed() const {
@@ -148,6 +176,7 @@ std::vector<TProgramResult> CheckPrograms(const std::vector<std::string>& progra
       std::erase(text, '\r');
     } else {
       result.Cases.resize(cases.size());
+      result.Rules = rules[p];
     }
   }
   // One item per program and case, program after program: every case of a class

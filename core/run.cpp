@@ -14,7 +14,11 @@ TRunResult RunMachine(TMachine& machine, const TRunOptions& options) {
   TRunResult result;
   result.End = TRunEnd::Limit;
   while (result.Steps < limit) {
-    const TBurstResult burst = machine.RunBurst(std::chrono::hours(1), limit - result.Steps);
+    // With a stop flag, slices short enough that a request is seen at once.
+    const TBurstResult burst = machine.RunBurst(
+        options.Stop ? std::chrono::steady_clock::duration(std::chrono::milliseconds(20))
+                     : std::chrono::hours(1),
+        limit - result.Steps);
     result.Steps += burst.Steps;
     if (burst.End == TBurstEnd::NoRule) {
       result.End = TRunEnd::Halt;
@@ -27,6 +31,7 @@ TRunResult RunMachine(TMachine& machine, const TRunOptions& options) {
       result.Lambda = loop.Lambda;
       return result;
     }
+    if (options.Stop && options.Stop->load(std::memory_order_relaxed)) break;
   }
   // The limit reached exactly where no rule matches any more is a halt as well.
   if (const std::optional<THalt> halt = machine.HaltReason()) {

@@ -3,6 +3,7 @@
 // that must run a machine exactly as a single run would (a batch checker).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,9 @@ namespace nastro {
 struct TRunOptions {
   int64_t MaxSteps = 0;   // 0: no limit
   bool LoopCheck = true;  // prove endless loops (and stop there)
+  // Set from another thread to give up: the run ends within a few milliseconds, as at
+  // the step limit (a batch checker's window being closed).
+  const std::atomic<bool>* Stop = nullptr;
 };
 
 enum class TRunEnd {

@@ -55,7 +55,7 @@ std::vector<std::string> Args(std::vector<std::string> options,
 }
 
 // anna and bruno are right; carla erases every 1 and halts on a blank tape; dario
-// never moves off a 0; elena's file is cut short.
+// never moves off a 0 (a loop proven at its first step); elena's file is cut short.
 const std::string kClassReport =
     "anna.mdt: 4/4\n"
     "bruno.mdt: 4/4\n"
@@ -63,8 +63,8 @@ const std::string kClassReport =
     "  riga 5: atteso 0 _ 0 1, ottenuto 0 _ 0 | fine dopo 5 passi\n"
     "  riga 6: atteso ciclo, ottenuto _ | fine dopo 1 passo\n"
     "dario.mdt: 2/4\n"
-    "  riga 2: atteso 0 0 | fine, ottenuto 0 0 1 | cerca dopo 1000 passi\n"
-    "  riga 5: atteso 0 _ 0 1, ottenuto 0 1 0 1 | cerca dopo 1000 passi\n"
+    "  riga 2: atteso 0 0 | fine, ottenuto ciclo (0 0 1 | cerca) dopo 1 passo\n"
+    "  riga 5: atteso 0 _ 0 1, ottenuto ciclo (0 1 0 1 | cerca) dopo 1 passo\n"
     "elena.mdt: 0/4\n"
     "  Errore nel caricamento del programma.\n"
     "  Controlla che sia scritto rispettando le regole.\n";
@@ -75,16 +75,42 @@ TEST(CheckCommand, GradesAClass) {
   EXPECT_EQ(r.Err, "");
   EXPECT_EQ(r.Status, 4);
   // The options may come anywhere, in either form; the order of the lines is the
-  // order given.
-  const TResult again = RunNastro(
-      {"dario.mdt", "--max-steps=1000", "anna.mdt", "--check=primo-uno.casi", "bruno.mdt"});
+  // order given. Without the loop check dario runs into the limit.
+  const TResult again = RunNastro({"dario.mdt", "--max-steps=1000", "anna.mdt", "--no-loop-check",
+                                   "--check=primo-uno.casi", "bruno.mdt"});
   EXPECT_EQ(again.Out,
             "dario.mdt: 2/4\n"
-            "  riga 2: atteso 0 0 | fine, ottenuto 0 0 1 | cerca dopo 1000 passi\n"
-            "  riga 5: atteso 0 _ 0 1, ottenuto 0 1 0 1 | cerca dopo 1000 passi\n"
+            "  riga 2: atteso 0 0 | fine, ottenuto limite (0 0 1 | cerca) dopo 1000 passi\n"
+            "  riga 5: atteso 0 _ 0 1, ottenuto limite (0 1 0 1 | cerca) dopo 1000 passi\n"
             "anna.mdt: 4/4\n"
             "bruno.mdt: 4/4\n");
   EXPECT_EQ(again.Status, 4);
+}
+
+// --coverage: after each program's line the rules no case applied, as the program
+// file writes them; none for a program whose every rule ran.
+TEST(CheckCommand, Coverage) {
+  const TResult r = RunNastro({"--check", "primo-uno.casi", "--coverage", "fabio.mdt", "carla.mdt",
+                               "elena.mdt", "anna.mdt"});
+  EXPECT_EQ(r.Out,
+            "fabio.mdt: 4/4\n"
+            "  regole mai usate: (cerca,2,cerca,_,<) (salta,_,cerca,1,>)\n"
+            "carla.mdt: 2/4\n"
+            "  regole mai usate: nessuna\n"
+            "  riga 5: atteso 0 _ 0 1, ottenuto 0 _ 0 | fine dopo 5 passi\n"
+            "  riga 6: atteso ciclo, ottenuto _ | fine dopo 1 passo\n"
+            "elena.mdt: 0/4\n"
+            "  Errore nel caricamento del programma.\n"
+            "  Controlla che sia scritto rispettando le regole.\n"
+            "anna.mdt: 4/4\n"
+            "  regole mai usate: nessuna\n");
+  EXPECT_EQ(r.Status, 4);
+  // Only the cases count: a case file that never reaches the blank rule leaves it unused.
+  TTempDir dir;
+  const std::string cases = dir.Write("uno.casi", "0 1 => 0 | fine\n");
+  const TResult one = RunNastro({"--check", cases, "--coverage", "anna.mdt"});
+  EXPECT_EQ(one.Out, "anna.mdt: 1/1\n  regole mai usate: (cerca,_,cerca,_,>)\n");
+  EXPECT_EQ(one.Status, 0);
 }
 
 TEST(CheckCommand, AllPassedExitsZero) {
@@ -100,7 +126,7 @@ TEST(CheckCommand, WritesTheGradebook) {
   const std::string odd = dir.File("rossi; \"anna\".mdt");
   std::filesystem::copy_file(NASTRO_CHECK_FIXTURES "/anna.mdt", odd);
   const TResult r = RunNastro({"--check", "primo-uno.casi", "--max-steps", "1000", "--csv",
-                               dir.File("voti.csv"), "carla.mdt", "elena.mdt", odd});
+                               dir.File("voti.csv"), "carla.mdt", "elena.mdt", odd, "dario.mdt"});
   EXPECT_EQ(r.Status, 4);
   EXPECT_EQ(r.Err, "");
   const std::string quoted = "\"" + dir.File("rossi; \"\"anna\"\".mdt") + "\"";
@@ -118,7 +144,11 @@ TEST(CheckCommand, WritesTheGradebook) {
                 quoted + ";2;0 0 1;0 0 | fine;0 0;fine;3;fermata;1\n" + quoted +
                 ";3;1;_ | fine;_;fine;1;fermata;1\n" + quoted +
                 ";5;0 1 0 1;0 _ 0 1;0 _ 0 1;fine;2;fermata;1\n" + quoted +
-                ";6;_;ciclo;_;cerca;1000;limite;1\n");
+                ";6;_;ciclo;_;cerca;1000;limite;1\n"
+                "dario.mdt;2;0 0 1;0 0 | fine;0 0 1;cerca;1;ciclo;0\n"
+                "dario.mdt;3;1;_ | fine;_;fine;1;fermata;1\n"
+                "dario.mdt;5;0 1 0 1;0 _ 0 1;0 1 0 1;cerca;1;ciclo;0\n"
+                "dario.mdt;6;_;ciclo;_;cerca;1000;limite;1\n");
   // The gradebook is replaced whole, leaving no temporary file beside it.
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"rossi; \"anna\".mdt", "voti.csv"}));
 }
@@ -165,6 +195,7 @@ TEST(CheckCommand, UsageErrors) {
   }
   const TResult help = RunNastro({"--check", "primo-uno.casi", "--help"});
   EXPECT_NE(help.Out.find("--check CASI.casi"), std::string::npos);
+  EXPECT_NE(help.Out.find("--coverage "), std::string::npos);
   EXPECT_EQ(help.Status, 0);
 }
 

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "check/background.h"
+#include "core/run.h"
 #include "files/program.h"
+#include "files/tape.h"
 #include "tests/files/temp_dir.h"
 
 namespace nastro {
@@ -17,7 +23,9 @@ using test::TTempDir;
 
 void PrintTo(const TCaseResult& r, std::ostream* os) {
   *os << "{\"" << r.Tape << "\", \"" << r.State << "\", " << r.Steps << ", "
-      << OutcomeName(r.Outcome) << ", " << r.Passed << "}";
+      << OutcomeName(r.Outcome) << ", " << r.Passed << ", {";
+  for (bool used : r.UsedRules) *os << used;
+  *os << "}}";
 }
 
 namespace {
@@ -41,20 +49,70 @@ TEST(RunCase, RunsAsASingleRunDoes) {
   // The carry runs past cell 0 onto the last cell of the circular tape; the tape is
   // compared from its first to its last non-blank cell, wherever the head is.
   TCaseResult r = RunCase(machine, kIncrement, Parse("1 1 => 1 0 0 | fine"), options);
-  EXPECT_EQ(r, (TCaseResult{"1 0 0 ", "fine", 6, TCaseOutcome::Halted, true}));
+  EXPECT_EQ(r, (TCaseResult{"1 0 0 ", "fine", 6, TCaseOutcome::Halted, true, {0, 1, 1, 1, 0, 1}}));
   // The input starts at cell 0, under the head: here a blank, so the carry lands
   // left of it at once.
   r = RunCase(machine, kIncrement, Parse("_ 1 0 1 1 _ => 1 1 0 0"), options);
-  EXPECT_EQ(r, (TCaseResult{"1 _ 1 0 1 1 ", "fine", 2, TCaseOutcome::Halted, false}));
+  EXPECT_EQ(
+      r, (TCaseResult{"1 _ 1 0 1 1 ", "fine", 2, TCaseOutcome::Halted, false, {0, 0, 1, 0, 0, 1}}));
   // Symbols written on both sides of cell 0 (the three-state busy beaver).
   const std::vector<TRule> beaver = {{"A", "", "B", "1", ">"}, {"A", "1", "H", "1", ">"},
                                      {"B", "", "C", "", ">"},  {"B", "1", "B", "1", ">"},
                                      {"C", "", "C", "1", "<"}, {"C", "1", "A", "1", "<"}};
   r = RunCase(machine, beaver, Parse("_ => 1 1 1 1 1 1 | H"), options);
-  EXPECT_EQ(r, (TCaseResult{"1 1 1 1 1 1 ", "H", 14, TCaseOutcome::Halted, true}));
+  EXPECT_EQ(r,
+            (TCaseResult{"1 1 1 1 1 1 ", "H", 14, TCaseOutcome::Halted, true, {1, 1, 1, 1, 1, 1}}));
   // No rule at all: nothing applied, no state.
   r = RunCase(machine, {}, Parse("1 => 1 | q"), options);
-  EXPECT_EQ(r, (TCaseResult{"1 ", "", 0, TCaseOutcome::Halted, false}));
+  EXPECT_EQ(r, (TCaseResult{"1 ", "", 0, TCaseOutcome::Halted, false, {}}));
+}
+
+// A case ends where nastro-run ends on a tape file holding its input: the same
+// outcome, steps, state and tape, loop or limit included.
+TEST(RunCase, EndsWhereRunMachineEnds) {
+  // Stays on a 0 for ever: a loop of one step. Swaps 0 and 1 walking right: a loop
+  // once the head has gone round the circular tape twice.
+  const std::vector<TRule> stay = {{"s", "0", "s", "0", "-"}, {"s", "1", "s", "0", ">"}};
+  const std::vector<TRule> swap = {
+      {"w", "0", "w", "1", ">"}, {"w", "1", "w", "0", ">"}, {"w", "", "w", "", ">"}};
+  const struct {
+    const std::vector<TRule>* Rules;
+    std::string_view Line;
+    int64_t MaxSteps;
+    bool LoopCheck;
+    TCaseOutcome Outcome;
+  } table[] = {
+      {&kIncrement, "1 0 1 1 => 1 1 0 0", 0, true, TCaseOutcome::Halted},
+      {&stay, "1 1 0 1 => ciclo", 0, true, TCaseOutcome::Loop},
+      {&stay, "1 1 0 1 => ciclo", 1000, false, TCaseOutcome::StepLimit},
+      {&swap, "0 1 1 => ciclo", 0, true, TCaseOutcome::Loop},
+      {&swap, "0 1 1 => ciclo", 150'000, true, TCaseOutcome::StepLimit},
+      {&kWalk, "1 => ciclo", 1000, true, TCaseOutcome::StepLimit},
+      {&kWalk, "1 => ciclo", 0, true, TCaseOutcome::Loop},
+  };
+  TMachine machine;
+  for (const auto& row : table) {
+    const TCase c = Parse(row.Line);
+    TCheckOptions options;
+    options.MaxSteps = row.MaxSteps;
+    options.LoopCheck = row.LoopCheck;
+    const TCaseResult got = RunCase(machine, *row.Rules, c, options);
+    EXPECT_EQ(got.Outcome, row.Outcome) << row.Line;
+    EXPECT_TRUE(got.Passed) << row.Line;
+    // The same run as nastro-run makes it: the tape loaded as a file, then RunMachine.
+    TMachine single;
+    ApplyProgram(single, *row.Rules);
+    std::string text;
+    for (const std::string& symbol : c.Input) text += (symbol.empty() ? "_" : symbol) + " ";
+    ApplyTape(single, TapeContent(*ParseTapeText(text)));
+    single.ResetTape();
+    single.SetCurrentState(row.Rules->front().CurState);
+    const TRunResult run = RunMachine(single, {row.MaxSteps, row.LoopCheck});
+    EXPECT_EQ(got.Steps, run.Steps) << row.Line;
+    EXPECT_EQ(got.State, single.CurrentState()) << row.Line;
+    EXPECT_EQ(got.Tape, TapeCells(WorkCells(single))) << row.Line;
+    EXPECT_EQ(got.UsedRules, single.UsedRules()) << row.Line;
+  }
 }
 
 TEST(RunCase, StepLimit) {
@@ -62,7 +120,7 @@ TEST(RunCase, StepLimit) {
   TCheckOptions options;
   options.MaxSteps = 1000;
   EXPECT_EQ(RunCase(machine, kWalk, Parse("1 => ciclo"), options),
-            (TCaseResult{"1 ", "a", 1000, TCaseOutcome::StepLimit, true}));
+            (TCaseResult{"1 ", "a", 1000, TCaseOutcome::StepLimit, true, {1, 1}}));
   EXPECT_EQ(RunCase(machine, kWalk, Parse("1 => *"), options).Passed, false);
   // Reaching the limit exactly where no rule applies any more is a halt.
   options.MaxSteps = 5;
@@ -70,7 +128,30 @@ TEST(RunCase, StepLimit) {
             TCaseOutcome::StepLimit);
   options.MaxSteps = 6;
   EXPECT_EQ(RunCase(machine, kIncrement, Parse("1 1 => ciclo"), options),
-            (TCaseResult{"1 0 0 ", "fine", 6, TCaseOutcome::Halted, false}));
+            (TCaseResult{"1 0 0 ", "fine", 6, TCaseOutcome::Halted, false, {0, 1, 1, 1, 0, 1}}));
+}
+
+// The rules no case applied: the union over the cases, in rule order.
+TEST(UnusedRules, WhatNoCaseApplied) {
+  const std::vector<TCase> cases = ParseCasesText("1 1 => 1 0 0\n0 => 1\n", "c.casi");
+  const std::vector<TCaseResult> both = CheckRules(kIncrement, cases);
+  EXPECT_EQ(UnusedRules(both, kIncrement.size()), (std::vector<size_t>{}));
+  EXPECT_EQ(UnusedRules({both[0]}, kIncrement.size()), (std::vector<size_t>{0, 4}));
+  EXPECT_EQ(UnusedRules({both[1]}, kIncrement.size()), (std::vector<size_t>{1, 3, 5}));
+  // No case, or results of a stopped check that never ran: every rule unused.
+  EXPECT_EQ(UnusedRules({}, 3), (std::vector<size_t>{0, 1, 2}));
+  EXPECT_EQ(UnusedRules({TCaseResult{}}, 2), (std::vector<size_t>{0, 1}));
+  EXPECT_EQ(RuleText(kIncrement[2]), "(destra,_,riporto,_,<)");
+  EXPECT_EQ(RuleText({"q1", "0", "q2", "1", ">"}), "(q1,0,q2,1,>)");
+}
+
+// What the report and the window show as the result: the outcome first when the
+// machine did not halt.
+TEST(CaseGotText, NamesARunThatDidNotHalt) {
+  EXPECT_EQ(CaseGotText({"1 0 ", "fine", 3, TCaseOutcome::Halted}), "1 0 | fine");
+  EXPECT_EQ(CaseGotText({"", "fine", 3, TCaseOutcome::Halted}), "_ | fine");
+  EXPECT_EQ(CaseGotText({"1 0 ", "q", 3, TCaseOutcome::Loop}), "ciclo (1 0 | q)");
+  EXPECT_EQ(CaseGotText({"1 _ 1 ", "q", 3, TCaseOutcome::StepLimit}), "limite (1 _ 1 | q)");
 }
 
 TEST(CasePasses, FollowsTheExpectation) {
@@ -156,6 +237,48 @@ TEST(CheckRules, EveryCaseInOrderAndAStopRequestRunsNothingMore) {
   const std::atomic<bool> stop{true};
   for (const TCaseResult& r : CheckRules(kIncrement, cases, {.Stop = &stop}))
     EXPECT_EQ(r, TCaseResult{});
+}
+
+// A stop request ends a case that would run for ever: a binary counter never repeats
+// a configuration, and there is no step limit. The case ends as at the limit.
+TEST(RunCase, AStopRequestEndsACaseRunningWithoutLimit) {
+  const std::vector<TRule> counter = {{"i", "1", "i", "0", ">"}, {"i", "0", "r", "1", "<"},
+                                      {"i", "", "r", "1", "<"},  {"r", "0", "r", "0", "<"},
+                                      {"r", "1", "r", "1", "<"}, {"r", "", "i", "", ">"}};
+  std::atomic<bool> stop{false};
+  TCaseResult result;
+  std::thread check([&] {
+    TMachine machine;
+    result = RunCase(machine, counter, Parse("_ => ciclo"), {.MaxSteps = 0, .Stop = &stop});
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  stop = true;
+  check.join();
+  EXPECT_EQ(result.Outcome, TCaseOutcome::StepLimit);
+  EXPECT_GT(result.Steps, 0);
+}
+
+// The window's check off its thread: the same results as CheckRules once Done(); a
+// check that never ends is given up by Stop() or by the destructor, never Done().
+TEST(BackgroundCheck, SameResultsOrStopped) {
+  const std::vector<TCase> cases = ParseCasesText("1 => 1 0\n1 1 => 1 0 0\n0 => ciclo\n", "c");
+  {
+    TBackgroundCheck check(kIncrement, cases);
+    while (!check.Done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(check.Results(), CheckRules(kIncrement, cases));
+    check.Stop();  // after the end: changes nothing
+    EXPECT_TRUE(check.Done());
+  }
+  const std::vector<TRule> counter = {{"i", "1", "i", "0", ">"}, {"i", "0", "r", "1", "<"},
+                                      {"i", "", "r", "1", "<"},  {"r", "0", "r", "0", "<"},
+                                      {"r", "1", "r", "1", "<"}, {"r", "", "i", "", ">"}};
+  const std::vector<TCase> endless = ParseCasesText("_ => ciclo\n1 => ciclo\n", "c");
+  TBackgroundCheck stopped(counter, endless, {.MaxSteps = 0});
+  stopped.Stop();
+  EXPECT_TRUE(stopped.Stopped());
+  EXPECT_FALSE(stopped.Done());
+  EXPECT_TRUE(stopped.Results().empty());
+  TBackgroundCheck dropped(counter, endless, {.MaxSteps = 0});  // the destructor stops it
 }
 
 }  // namespace

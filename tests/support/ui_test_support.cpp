@@ -62,6 +62,16 @@ uint32_t ScreenPixel(GtkWidget* window, int x, int y) {
   return rgb;
 }
 
+void DoubleClick(GdkWindow* window, int x, int y) {
+  // Two presses close together: GDK makes the second a double click.
+  for (int i = 0; i < 2; ++i) {
+    gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_PRESS);
+    gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_RELEASE);
+  }
+  gdk_display_sync(gdk_display_get_default());
+  RunLoopFor(50);
+}
+
 int StackIndex(GtkWidget* window) {
   Display* display = GDK_WINDOW_XDISPLAY(window->window);
   Window root = 0, parent = 0, *children = nullptr;

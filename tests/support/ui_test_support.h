@@ -28,6 +28,10 @@ bool WaitMapped(GtkWidget* window, int timeoutMilliseconds = 3000);
 // 0xRRGGBB of a point of a window as it is on the screen (window coordinates).
 uint32_t ScreenPixel(GtkWidget* window, int x, int y);
 
+// A double click of the first button at a point of a window (real X events), then the
+// events it causes are handled.
+void DoubleClick(GdkWindow* window, int x, int y);
+
 // Position of a top-level window in the X stacking order, bottom first; -1 if absent.
 int StackIndex(GtkWidget* window);
 

@@ -25,6 +25,8 @@ class TfrmMainProbe {
   static void ShowInput(TfrmMain& f) { f.ShowInput(); }
   // The diagram window, once "Diagramma" made it.
   static TfrmDiagram* Diagram(TfrmMain& f) { return f.FDiagram.get(); }
+  // "Verifica": the results window, once made.
+  static TfrmCheck* CheckWindow(TfrmMain& f) { return f.FCheckWindow.get(); }
   static void UpdateLists(TfrmMain& f) {
     f.UpdateComboSymbol();
     f.UpdateComboState();

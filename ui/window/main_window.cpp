@@ -303,6 +303,7 @@ void TfrmMain::FormResize() {
 void TfrmMain::FormClose() {
   FClosing = true;
   tmrClock.SetEnabled(false);
+  StopCheck();
   FSplash->Hide();
   CloseDiagram();
   Hide();

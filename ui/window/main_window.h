@@ -14,6 +14,7 @@
 
 #include "core/machine.h"
 #include "ui/cells/cell_surface.h"
+#include "ui/check/check_window.h"
 #include "ui/diagram/diagram_window.h"
 #include "ui/logic/run_state.h"
 #include "ui/toolkit/controls.h"
@@ -175,6 +176,11 @@ class TfrmMain : public TForm {
   void btnBackClick();
   void btnCheckClick();
   void btnDiagramClick();
+  // "Verifica" (case_check.cpp): a case chosen in the results window goes on the tape; a check
+  // still running stops when the window closes.
+  void ShowCheckedCase(int caseIndex);
+  void StopCheck();
+  std::unique_ptr<TfrmCheck> FCheckWindow;
 
   // The diagram window follows the grid's program and the machine's configuration; both do
   // nothing while it was never opened or is hidden (diagram_view.cpp). Call

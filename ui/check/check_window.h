@@ -1,0 +1,73 @@
+// The results of "Verifica": the grid's program run on every case of a case file. The
+// count at the top ("Superati 18 su 20"), one row per case (its line in the file, the
+// input, what was expected, what the run gave, the steps and a green or red mark), and
+// below the table the rules that no case used. Double-clicking a row hands the case
+// to the main window (OnCaseChosen), which puts its input on the tape.
+//
+// The check runs on TBackgroundCheck's threads; tmrPoll collects the results on the
+// GTK thread, which is the only one that touches a widget.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "check/background.h"
+#include "ui/toolkit/controls.h"
+#include "ui/toolkit/form.h"
+#include "ui/toolkit/list_view.h"
+#include "ui/toolkit/timer.h"
+
+namespace nastro::ui {
+
+inline constexpr TColor clCasePassed = 0x008000;
+inline constexpr TColor clCaseFailed = 0xFF0000;
+
+class TfrmCheck : public TForm {
+ public:
+  TfrmCheck();
+  ~TfrmCheck() override;
+
+  // Checks `rules` on `cases` (a check still running is given up first). `casesName` is
+  // the case file's name, for the caption. Until the results come the window says so.
+  void Start(const std::string& casesName, std::vector<TRule> rules, std::vector<TCase> cases,
+             const TCheckOptions& options = {});
+  // Gives up a check still running (waits for its threads); the window says so.
+  void Stop();
+  bool Running() const { return FCheck && !FCheck->Done() && !FCheck->Stopped(); }
+  // The results are shown.
+  bool Finished() const { return FShown; }
+
+  // The cases and the results shown, and the state every case started from (the
+  // first rule's, as nastro-run starts).
+  const std::vector<TCase>& Cases() const;
+  const std::vector<TCaseResult>& Results() const;
+  std::string StartState() const;
+
+  // A row was double-clicked (or Enter pressed on it): the case's index.
+  std::function<void(int caseIndex)> OnCaseChosen;
+
+  // The mark of a passed and of a failed case.
+  static constexpr const char* kPassedMark = "\u2714";
+  static constexpr const char* kFailedMark = "\u2718";
+  static constexpr const char* kRunningText = "Verifica in corso\u2026";
+  static constexpr const char* kStoppedText = "Verifica interrotta.";
+
+  TLabel lblCount, lblHint;
+  TListView lvCases;
+  TLabel lblUnused;
+  TButton btnClose;
+  TTimer tmrPoll;
+
+ private:
+  void tmrPollTimer();
+  void ShowResults();
+  void btnCloseClick();
+  void FormClose();
+
+  std::unique_ptr<TBackgroundCheck> FCheck;
+  bool FShown = false;
+};
+
+}  // namespace nastro::ui
