@@ -16,6 +16,7 @@
 #include "app/check_command.h"
 #include "app/diagram_command.h"
 #include "core/machine.h"
+#include "core/run.h"
 #include "files/errors.h"
 #include "files/program.h"
 #include "files/tape.h"
@@ -28,26 +29,42 @@ using namespace nastro;
 constexpr int kHalted = 0;
 constexpr int kStepLimit = 1;
 constexpr int kFailed = 2;
+constexpr int kLoop = 3;
 constexpr int64_t kDefaultMaxSteps = 100'000'000;
 
 constexpr std::string_view kUsage =
+<<<<<<< HEAD
     "Uso: nastro-run [--max-steps N] [--tape-out FILE] PROGRAMMA.mdt [NASTRO.dat]\n"
     "     nastro-run --check CASI.casi [--csv FILE] [--max-steps N] PROGRAMMA.mdt...\n"
     "     nastro-run --diagram FILE PROGRAMMA.mdt\n"
+=======
+    "Uso: nastro-run [--max-steps N] [--no-loop-check] [--tape-out FILE] PROGRAMMA.mdt "
+    "[NASTRO.dat]\n"
+>>>>>>> engine
     "\n"
     "Esegue il programma sul nastro (senza file di nastro: su un nastro vuoto) partendo\n"
     "dallo stato della prima regola, con la testina sulla cella 0, finché nessuna regola\n"
-    "si applica o finché sono stati eseguiti N passi.\n"
+    "si applica, finché la macchina ripete una configurazione già vista (stato, testina e\n"
+    "ogni cella: non si fermerà mai) o finché sono stati eseguiti N passi.\n"
     "\n"
+<<<<<<< HEAD
     "  --max-steps N    numero massimo di passi (predefinito 100000000; 0: nessun limite)\n"
     "  --tape-out FILE  scrive anche il nastro finale in FILE, come file di nastro\n"
     "  --diagram FILE   non esegue: scrive il diagramma degli stati in FILE\n"
     "                   (.svg, .png o .dot secondo l'estensione)\n"
     "  -h, --help       mostra questo aiuto\n"
     "  --version        mostra la versione\n"
+=======
+    "  --max-steps N     numero massimo di passi (predefinito 100000000; 0: nessun limite)\n"
+    "  --no-loop-check   non cerca i cicli infiniti: si ferma solo al limite di passi\n"
+    "  --tape-out FILE   scrive anche il nastro finale in FILE, come file di nastro\n"
+    "  -h, --help        mostra questo aiuto\n"
+>>>>>>> engine
     "\n"
-    "Stampa cinque righe: stato, passi, esito (fermata o limite), testina, nastro.\n"
+    "Stampa cinque righe: stato, passi, esito (fermata, ciclo o limite), testina, nastro;\n"
+    "poi, alla fermata o su un ciclo, una sesta riga, motivo, che ne dice la ragione.\n"
     "Codice di uscita: 0 se la macchina si è fermata, 1 se ha raggiunto il limite di\n"
+<<<<<<< HEAD
     "passi, 2 in caso di errore.\n"
     "\n"
     "Con --check prova ogni programma su ogni caso del file di casi, come una singola\n"
@@ -55,9 +72,13 @@ constexpr std::string_view kUsage =
     "  --csv FILE       scrive anche il registro dei risultati in FILE (CSV con \";\")\n"
     "Codice di uscita: 0 se tutti i casi sono superati, 4 se qualcuno non lo è, 2 se il\n"
     "file di casi o la riga di comando sono sbagliati.\n";
+=======
+    "passi, 2 in caso di errore, 3 se ripete all'infinito un ciclo.\n";
+>>>>>>> engine
 
 struct TOptions {
   int64_t MaxSteps = kDefaultMaxSteps;
+  bool LoopCheck = true;
   std::optional<std::string> TapeOut;
   std::string Program;
   std::optional<std::string> Tape;
@@ -103,6 +124,10 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
       help = true;
       return std::nullopt;
     }
+    if (arg == "--no-loop-check") {
+      options.LoopCheck = false;
+      continue;
+    }
     // "--name value" or "--name=value".
     std::string_view name = arg, value;
     bool hasValue = false;
@@ -133,20 +158,6 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
   options.Program = positional[0];
   if (positional.size() == 2) options.Tape = positional[1];
   return std::nullopt;
-}
-
-// Runs until no rule matches or `maxSteps` steps (0: no limit); true when halted.
-bool RunMachine(TMachine& machine, int64_t maxSteps, int64_t& steps) {
-  const int64_t limit = maxSteps == 0 ? std::numeric_limits<int64_t>::max() : maxSteps;
-  machine.FFastMode = true;
-  steps = 0;
-  while (steps < limit) {
-    const TBurstResult burst = machine.RunBurst(std::chrono::hours(1), limit - steps);
-    steps += burst.Steps;
-    if (burst.End == TBurstEnd::NoRule) return true;
-  }
-  // The limit reached exactly where no rule matches any more is a halt as well.
-  return machine.FindRule() < 0;
 }
 
 int Run(int argc, char** argv) {
@@ -188,6 +199,7 @@ int Run(int argc, char** argv) {
   machine.ResetTape();
   machine.SetCurrentState(machine.Rules().empty() ? "" : machine.Rules().front().CurState);
 
+<<<<<<< HEAD
   int64_t steps = 0;
   bool halted = false;
   try {
@@ -198,12 +210,24 @@ int Run(int argc, char** argv) {
     return kFailed;
   }
 
+=======
+  const TRunResult run = RunMachine(machine, {options.MaxSteps, options.LoopCheck});
+  const char* outcome = run.End == TRunEnd::Halt   ? "fermata"
+                        : run.End == TRunEnd::Loop ? "ciclo"
+                                                   : "limite";
+>>>>>>> engine
   std::cout << "stato: " << machine.CurrentState() << '\n'
-            << "passi: " << steps << '\n'
-            << "esito: " << (halted ? "fermata" : "limite") << '\n'
+            << "passi: " << run.Steps << '\n'
+            << "esito: " << outcome << '\n'
             << "testina: " << machine.HeadPos() << '\n'
-            << "nastro: " << TapeCells(WorkCells(machine)) << '\n'
-            << std::flush;
+            << "nastro: " << TapeCells(WorkCells(machine)) << '\n';
+  if (run.End == TRunEnd::Halt)
+    std::cout << "motivo: nessuna regola per lo stato " << run.Halt.State << " e il simbolo "
+              << (run.Halt.Symbol.empty() ? "_" : run.Halt.Symbol) << '\n';
+  if (run.End == TRunEnd::Loop)
+    std::cout << "motivo: dal passo " << run.Mu << " ripete un ciclo di " << run.Lambda
+              << " passi\n";
+  std::cout << std::flush;
 
   if (options.TapeOut) {
     try {
@@ -220,7 +244,7 @@ int Run(int argc, char** argv) {
       return kFailed;
     }
   }
-  return halted ? kHalted : kStepLimit;
+  return run.End == TRunEnd::Halt ? kHalted : run.End == TRunEnd::Loop ? kLoop : kStepLimit;
 }
 
 }  // namespace

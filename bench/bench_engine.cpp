@@ -1,11 +1,14 @@
 // Steps per second of the machine engine, driven the way the window drives it:
-// RunBurst called in a loop with short time slices until the machine halts. A plain
-// loop over a tape of strings runs the same machine for comparison.
+// RunBurst called in a loop with short time slices until the machine halts, with and
+// without the loop check and the sweeps; the history's step back and jumps after the
+// whole busy beaver run. A plain loop over a tape of strings runs the same machine for
+// comparison.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,79 @@ void BM_BusyBeaver5(benchmark::State& state) {
   RunToHalt(state, m);
 }
 BENCHMARK(BM_BusyBeaver5)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The same run with the loop check on: its cost in a fast run.
+void BM_BusyBeaver5LoopCheck(benchmark::State& state) {
+  TMachine m;
+  nastro::ApplyProgram(m, BusyBeaver5());
+  m.SetLoopCheck(true);
+  RunToHalt(state, m);
+}
+BENCHMARK(BM_BusyBeaver5LoopCheck)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The same run stepped cell by cell: what applying runs at once gains.
+void BM_BusyBeaver5NoSweeps(benchmark::State& state) {
+  TMachine m;
+  nastro::ApplyProgram(m, BusyBeaver5());
+  m.SetSweeps(false);
+  m.SetLoopCheck(state.range(0) != 0);
+  RunToHalt(state, m);
+}
+BENCHMARK(BM_BusyBeaver5NoSweeps)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("loopcheck")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// The history after the whole run: one step back from anywhere, a jump to any step, and
+// the memory its checkpoints hold.
+TMachine& BusyBeaverRunToHalt() {
+  static TMachine* m = [] {
+    auto* machine = new TMachine;
+    nastro::ApplyProgram(*machine, BusyBeaver5());
+    machine->SetCurrentState(machine->FInitialState);
+    machine->FFastMode = true;
+    while (machine->RunBurst(1h).End != TBurstEnd::NoRule) {
+    }
+    return machine;
+  }();
+  return *m;
+}
+
+void BM_StepBackAfterBusyBeaver5(benchmark::State& state) {
+  TMachine& m = BusyBeaverRunToHalt();
+  std::mt19937_64 rng(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    m.GoToStep(1 + static_cast<int64_t>(rng() % static_cast<uint64_t>(m.HighestStep())));
+    state.ResumeTiming();
+    if (!m.StepBack()) state.SkipWithError("no step back");
+  }
+  state.counters["history_MB"] = double(m.HistoryBytes()) / (1 << 20);
+}
+BENCHMARK(BM_StepBackAfterBusyBeaver5)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// One press back from the very end, 47 million steps deep.
+void BM_StepBackFromTheEnd(benchmark::State& state) {
+  TMachine& m = BusyBeaverRunToHalt();
+  for (auto _ : state) {
+    state.PauseTiming();
+    m.GoToStep(m.HighestStep());
+    state.ResumeTiming();
+    if (!m.StepBack()) state.SkipWithError("no step back");
+  }
+}
+BENCHMARK(BM_StepBackFromTheEnd)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_GoToAnyStepOfBusyBeaver5(benchmark::State& state) {
+  TMachine& m = BusyBeaverRunToHalt();
+  std::mt19937_64 rng(2);
+  for (auto _ : state)
+    m.GoToStep(static_cast<int64_t>(rng() % static_cast<uint64_t>(m.HighestStep() + 1)));
+}
+BENCHMARK(BM_GoToAnyStepOfBusyBeaver5)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The same machine after a few thousand other symbols were seen: the compiled table
 // no longer fits the dense limit and the engine falls back to its hash map.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,27 @@ enum class TBurstEnd {
   FastModeOff,  // a rule was applied and FFastMode was false afterwards
   TimeUp,       // the time slice passed (FFastMode still true)
   StepLimit,    // maxSteps rules were applied (FFastMode still true)
+  Loop,         // only with the loop check on: the configuration reached repeats an
+                // earlier one, so the machine never halts (see TMachine::Loop)
+};
+
+// Why the machine cannot step: no rule is written for this state and this symbol
+// under the head ("" is the blank).
+struct THalt {
+  std::string State;
+  std::string Symbol;
+  bool operator==(const THalt&) const = default;
+};
+
+// An endless loop, proven: the configuration (state, head, every cell) reached after Mu
+// steps is reached again after Mu + Lambda steps, and no earlier pair of equal
+// configurations exists (both are the smallest possible). Steps count from the last
+// reset point; ProvenAt is the step at which the repetition was seen and confirmed.
+struct TLoop {
+  int64_t Mu = 0;
+  int64_t Lambda = 0;
+  int64_t ProvenAt = 0;
+  bool operator==(const TLoop&) const = default;
 };
 
 struct TBurstResult {
@@ -113,8 +135,65 @@ class TMachine {
   // when FFastMode is false; it also ends when no rule matches, when maxSteps rules
   // have been applied, or once the time slice has passed. Nothing outside the
   // machine runs during a call, so the caller processes events between calls.
+  // With the loop check on it also ends (TBurstEnd::Loop) at the step that proves an
+  // endless loop; that loop is reported once, later calls run on from there.
+  // When the machine stands at an earlier step than the highest reached (after
+  // StepBack or GoToStep), the steps that followed are dropped first: the run goes on
+  // from here.
   TBurstResult RunBurst(std::chrono::steady_clock::duration slice,
                         int64_t maxSteps = std::numeric_limits<int64_t>::max());
+
+  // --- Understanding a run ---------------------------------------------------------
+  // A reset point is where the step count starts at 0 and the history begins: any
+  // change of the configuration from outside a run makes one (SetCurrentState or
+  // SetHeadPos to another value, SetWorkCell, ClearWorkTape, ResetTape — that is
+  // "Reset", a load, "Pulisci"), and so does RestartHistory. A change of the rules
+  // (SetRules) does not: the history keeps the steps made with the earlier rules.
+  void RestartHistory();
+
+  // Steps from the configuration of the last reset point to the current one.
+  int64_t Steps() const;
+  // The highest step reached since the last reset point (>= Steps()).
+  int64_t HighestStep() const;
+
+  // The state and symbol for which no rule exists, when no rule applies to the
+  // current configuration; nullopt while a rule applies.
+  std::optional<THalt> HaltReason() const;
+
+  // Exact loop detection, off by default. It works in every kind of run (single
+  // steps, bursts, RunMachine) and never reports a machine that can still halt.
+  void SetLoopCheck(bool on);
+  bool LoopCheck() const { return FLoopCheck; }
+  // The loop proven since the last reset point, while the machine stands at or after
+  // its ProvenAt step; nullopt otherwise.
+  std::optional<TLoop> Loop() const;
+
+  // Unlimited step back: the configuration of any step from 0 to HighestStep() is
+  // rebuilt from the nearest stored checkpoint by running the engine forward, under
+  // the rules that were in force at that step. Both return false (and change nothing)
+  // when there is no such step. Neither drops anything: the next RunBurst does.
+  bool StepBack();
+  bool GoToStep(int64_t step);
+  // Bytes held by the history's checkpoints (for the benchmarks).
+  size_t HistoryBytes() const;
+  // How densely the history keeps checkpoints: one after every `work` units of engine
+  // work (a step is one unit), at most `count` before every other one is dropped. The
+  // defaults (2^22, 320) keep any step within a few milliseconds and the busy beaver's
+  // 47 million steps in well under 200 MB; tests make them small to reach the edges.
+  void SetHistorySpacing(int64_t work, size_t count);
+
+  // Which rules have been applied since the last reset point (or since the rules last
+  // changed), indexed like Rules(). Always kept; costs nothing per step.
+  std::vector<bool> UsedRules() const;
+
+  // Applies a run of one repeated rule (a rule that keeps its state and moves on over
+  // the symbol it reads) in one operation; on by default. Only tests turn it off: the
+  // results are the same either way.
+  void SetSweeps(bool on);
+
+  // Symbol names the engine holds right now (for tests: it forgets the ones no longer
+  // in use when a program or tape is loaded or "Pulisci" runs).
+  size_t InternedSymbols() const;
 
  private:
   struct TEngine;
@@ -126,6 +205,7 @@ class TMachine {
   std::string FCurrentState;
   int32_t FHeadPos = 0;
   uint64_t FListsVersion = 1;
+  bool FLoopCheck = false;
   // The work tape and the compiled rules live in the engine: symbols interned as
   // small integers so that a burst compares integers, not strings.
   std::unique_ptr<TEngine> FEngine;

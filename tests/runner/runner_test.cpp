@@ -1,5 +1,5 @@
-// nastro-run as a script sees it: its five output lines, its messages and its
-// exit status.
+// nastro-run as a script sees it: its five output lines (and the reason of a halt or
+// a loop), its messages and its exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -47,11 +47,22 @@ TResult RunNastro(const std::vector<std::string>& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("out"), dir.Read("err")};
 }
 
+std::string Lines(const std::string& state, long steps, const std::string& outcome, long head,
+                  const std::string& cells) {
+  return "stato: " + state + "\npassi: " + std::to_string(steps) + "\nesito: " + outcome +
+         "\ntestina: " + std::to_string(head) + "\nnastro: " + cells + "\n";
+}
+
 std::string Lines(const std::string& state, long steps, bool halted, long head,
                   const std::string& cells) {
-  return "stato: " + state + "\npassi: " + std::to_string(steps) +
-         "\nesito: " + (halted ? "fermata" : "limite") + "\ntestina: " + std::to_string(head) +
-         "\nnastro: " + cells + "\n";
+  return Lines(state, steps, std::string(halted ? "fermata" : "limite"), head, cells);
+}
+
+// A halt: the five lines, then the state and the symbol that have no rule.
+std::string Halted(const std::string& state, long steps, long head, const std::string& cells,
+                   const std::string& symbol) {
+  return Lines(state, steps, true, head, cells) + "motivo: nessuna regola per lo stato " + state +
+         " e il simbolo " + symbol + "\n";
 }
 
 TEST(Runner, RunsToTheEnd) {
@@ -61,18 +72,18 @@ TEST(Runner, RunsToTheEnd) {
     int Status;
   };
   const TCase cases[] = {
-      {{Fixture("increment.mdt"), Fixture("increment.dat")}, Lines("h", 8, true, 1, "1 1 0 0 "), 0},
+      {{Fixture("increment.mdt"), Fixture("increment.dat")}, Halted("h", 8, 1, "1 1 0 0 ", "1"), 0},
       // The carry runs past cell 0 onto the last cell of the circular tape.
       {{Fixture("increment.mdt"), Fixture("all-ones.dat")},
-       Lines("h", 6, true, 99998, "1 0 0 "),
+       Halted("h", 6, 99998, "1 0 0 ", "1"),
        0},
       {{Fixture("unary-add.mdt"), Fixture("unary-add.dat")},
-       Lines("h", 8, true, 5, "1 1 1 1 1 "),
+       Halted("h", 8, 5, "1 1 1 1 1 ", "_"),
        0},
       // No tape file: a blank tape.
-      {{Fixture("write-x.mdt")}, Lines("h", 1, true, 1, "x "), 0},
+      {{Fixture("write-x.mdt")}, Halted("h", 1, 1, "x ", "_"), 0},
       // No rule at all: no state, nothing applied, nothing after "nastro: ".
-      {{Fixture("empty.mdt")}, Lines("", 0, true, 0, ""), 0},
+      {{Fixture("empty.mdt")}, Halted("", 0, 0, "", "_"), 0},
   };
   for (const TCase& c : cases) {
     const TResult r = RunNastro(c.Args);
@@ -93,15 +104,52 @@ TEST(Runner, StepLimit) {
       {{"--max-steps", "3", program, tape}, Lines("r", 3, false, 3, "1 0 1 1 "), 1},
       {{program, "--max-steps=3", tape}, Lines("r", 3, false, 3, "1 0 1 1 "), 1},
       // Stopped by the limit exactly where no rule matches any more: that is a halt.
-      {{"--max-steps", "8", program, tape}, Lines("h", 8, true, 1, "1 1 0 0 "), 0},
-      {{"--max-steps", "0", program, tape}, Lines("h", 8, true, 1, "1 1 0 0 "), 0},
-      // A machine that never halts stops at the default of 100,000,000 steps.
-      {{Fixture("loop.mdt")}, Lines("s", 100000000, false, 0, ""), 1},
+      {{"--max-steps", "8", program, tape}, Halted("h", 8, 1, "1 1 0 0 ", "1"), 0},
+      {{"--max-steps", "0", program, tape}, Halted("h", 8, 1, "1 1 0 0 ", "1"), 0},
+      // Without the loop check a machine that never halts stops at the default of
+      // 100,000,000 steps.
+      {{"--no-loop-check", Fixture("loop.mdt")}, Lines("s", 100000000, false, 0, ""), 1},
+      // A loop longer than the limit lets the check prove (99,999 steps) is a limit.
+      {{"--max-steps", "100000", Fixture("sweep-forever.mdt")},
+       Lines("s", 100000, false, 1, ""),
+       1},
   };
   for (const TCase& c : cases) {
     const TResult r = RunNastro(c.Args);
     EXPECT_EQ(r.Out, c.Out) << c.Args[0] << c.Args[1];
     EXPECT_EQ(r.Status, c.Status) << c.Args[0] << c.Args[1];
+  }
+}
+
+// A proven endless loop: "passi" is the step at which the repetition was seen, the
+// sixth line says from which step the machine repeats how many steps.
+TEST(Runner, EndlessLoops) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Out;
+  };
+  const TCase cases[] = {
+      // Stays on one cell in one state: configuration 0 comes back after 1 step.
+      {{Fixture("loop.mdt")},
+       Lines("s", 1, std::string("ciclo"), 0, "") +
+           "motivo: dal passo 0 ripete un ciclo di 1 passi\n"},
+      // Writes x, then goes back and forth between cells 1 and 2 from step 2 on.
+      {{Fixture("ping-pong.mdt")},
+       Lines("d", 5, std::string("ciclo"), 1, "x ") +
+           "motivo: dal passo 2 ripete un ciclo di 2 passi\n"},
+      // Round the blank circular tape: 99,999 steps, seen again after 131,071 + 99,999.
+      {{Fixture("sweep-forever.mdt")},
+       Lines("s", 231070, std::string("ciclo"), 31072, "") +
+           "motivo: dal passo 0 ripete un ciclo di 99999 passi\n"},
+      {{"--max-steps", "231070", Fixture("sweep-forever.mdt")},
+       Lines("s", 231070, std::string("ciclo"), 31072, "") +
+           "motivo: dal passo 0 ripete un ciclo di 99999 passi\n"},
+  };
+  for (const TCase& c : cases) {
+    const TResult r = RunNastro(c.Args);
+    EXPECT_EQ(r.Out, c.Out) << c.Args.back();
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Status, 3) << c.Args.back();
   }
 }
 
@@ -143,7 +191,7 @@ TEST(Runner, FileAndGrammarErrors) {
       // The run itself went well: its lines are printed before the failing write.
       {{"--tape-out", dir.File("folder"), Fixture("write-x.mdt")},
        "Impossibile scrivere il file \"" + dir.File("folder") + "\": è una cartella.\n",
-       Lines("h", 1, true, 1, "x ")},
+       Halted("h", 1, 1, "x ", "_")},
   };
   for (const TCase& c : cases) {
     const TResult r = RunNastro(c.Args);
@@ -163,13 +211,15 @@ TEST(Runner, UsageErrors) {
       {"--max-steps", "12x", program},
       {program, "--max-steps"},
       {program, "a.dat", "b.dat"},
+      {"--no-loop-check=1", program},
   };
   for (const auto& args : cases) {
     const TResult r = RunNastro(args);
     EXPECT_EQ(r.Status, 2) << testing::PrintToString(args);
     EXPECT_EQ(r.Out, "");
     EXPECT_TRUE(r.Err.starts_with("nastro-run: ")) << r.Err;
-    EXPECT_NE(r.Err.find("Uso: nastro-run [--max-steps N] [--tape-out FILE] PROGRAMMA.mdt"),
+    EXPECT_NE(r.Err.find("Uso: nastro-run [--max-steps N] [--no-loop-check] [--tape-out FILE] "
+                         "PROGRAMMA.mdt"),
               std::string::npos);
   }
   const TResult help = RunNastro({"--help"});
