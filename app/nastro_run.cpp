@@ -33,48 +33,34 @@ constexpr int kLoop = 3;
 constexpr int64_t kDefaultMaxSteps = 100'000'000;
 
 constexpr std::string_view kUsage =
-<<<<<<< HEAD
-    "Uso: nastro-run [--max-steps N] [--tape-out FILE] PROGRAMMA.mdt [NASTRO.dat]\n"
-    "     nastro-run --check CASI.casi [--csv FILE] [--max-steps N] PROGRAMMA.mdt...\n"
-    "     nastro-run --diagram FILE PROGRAMMA.mdt\n"
-=======
     "Uso: nastro-run [--max-steps N] [--no-loop-check] [--tape-out FILE] PROGRAMMA.mdt "
     "[NASTRO.dat]\n"
->>>>>>> engine
+    "     nastro-run --check CASI.casi [--csv FILE] [--max-steps N] PROGRAMMA.mdt...\n"
+    "     nastro-run --diagram FILE PROGRAMMA.mdt\n"
     "\n"
     "Esegue il programma sul nastro (senza file di nastro: su un nastro vuoto) partendo\n"
     "dallo stato della prima regola, con la testina sulla cella 0, finché nessuna regola\n"
     "si applica, finché la macchina ripete una configurazione già vista (stato, testina e\n"
     "ogni cella: non si fermerà mai) o finché sono stati eseguiti N passi.\n"
     "\n"
-<<<<<<< HEAD
-    "  --max-steps N    numero massimo di passi (predefinito 100000000; 0: nessun limite)\n"
-    "  --tape-out FILE  scrive anche il nastro finale in FILE, come file di nastro\n"
-    "  --diagram FILE   non esegue: scrive il diagramma degli stati in FILE\n"
-    "                   (.svg, .png o .dot secondo l'estensione)\n"
-    "  -h, --help       mostra questo aiuto\n"
-    "  --version        mostra la versione\n"
-=======
     "  --max-steps N     numero massimo di passi (predefinito 100000000; 0: nessun limite)\n"
     "  --no-loop-check   non cerca i cicli infiniti: si ferma solo al limite di passi\n"
     "  --tape-out FILE   scrive anche il nastro finale in FILE, come file di nastro\n"
+    "  --diagram FILE    non esegue: scrive il diagramma degli stati in FILE\n"
+    "                    (.svg, .png o .dot secondo l'estensione)\n"
     "  -h, --help        mostra questo aiuto\n"
->>>>>>> engine
+    "  --version         mostra la versione\n"
     "\n"
     "Stampa cinque righe: stato, passi, esito (fermata, ciclo o limite), testina, nastro;\n"
     "poi, alla fermata o su un ciclo, una sesta riga, motivo, che ne dice la ragione.\n"
     "Codice di uscita: 0 se la macchina si è fermata, 1 se ha raggiunto il limite di\n"
-<<<<<<< HEAD
-    "passi, 2 in caso di errore.\n"
+    "passi, 2 in caso di errore, 3 se ripete all'infinito un ciclo.\n"
     "\n"
     "Con --check prova ogni programma su ogni caso del file di casi, come una singola\n"
     "esecuzione, e stampa per ogni programma i casi superati e i casi sbagliati.\n"
-    "  --csv FILE       scrive anche il registro dei risultati in FILE (CSV con \";\")\n"
+    "  --csv FILE        scrive anche il registro dei risultati in FILE (CSV con \";\")\n"
     "Codice di uscita: 0 se tutti i casi sono superati, 4 se qualcuno non lo è, 2 se il\n"
     "file di casi o la riga di comando sono sbagliati.\n";
-=======
-    "passi, 2 in caso di errore, 3 se ripete all'infinito un ciclo.\n";
->>>>>>> engine
 
 struct TOptions {
   int64_t MaxSteps = kDefaultMaxSteps;
@@ -199,23 +185,17 @@ int Run(int argc, char** argv) {
   machine.ResetTape();
   machine.SetCurrentState(machine.Rules().empty() ? "" : machine.Rules().front().CurState);
 
-<<<<<<< HEAD
-  int64_t steps = 0;
-  bool halted = false;
+  TRunResult run;
   try {
-    halted = RunMachine(machine, options.MaxSteps, steps);
+    run = RunMachine(machine, {options.MaxSteps, options.LoopCheck});
   } catch (const std::bad_alloc&) {
     PrintError("Impossibile eseguire il programma \"" + options.Program +
                "\": memoria insufficiente.");
     return kFailed;
   }
-
-=======
-  const TRunResult run = RunMachine(machine, {options.MaxSteps, options.LoopCheck});
   const char* outcome = run.End == TRunEnd::Halt   ? "fermata"
                         : run.End == TRunEnd::Loop ? "ciclo"
                                                    : "limite";
->>>>>>> engine
   std::cout << "stato: " << machine.CurrentState() << '\n'
             << "passi: " << run.Steps << '\n'
             << "esito: " << outcome << '\n'

@@ -234,7 +234,7 @@ TEST(Runner, OutOfMemoryAndSpecialFiles) {
   // Standard output is written to directly; a named pipe is refused at once.
   const TResult out = RunNastro({"--tape-out", "/dev/stdout", Fixture("write-x.mdt")});
   EXPECT_EQ(out.Status, 0);
-  EXPECT_EQ(out.Out, Lines("h", 1, true, 1, "x ") + "x \n");
+  EXPECT_EQ(out.Out, Halted("h", 1, 1, "x ", "_") + "x \n");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{Fixture("write-x.mdt"), dir.File("pipe.dat")},
         std::vector<std::string>{"--tape-out", dir.File("pipe.dat"), Fixture("write-x.mdt")}}) {
