@@ -146,6 +146,8 @@ void TLabel::SetAlignment(TAlignment alignment) {
 }
 
 void TLabel::SetColor(TColor color) {
+  // Restyling a widget costs milliseconds; the run commands set the same colour again and again.
+  if (FOpaque && color == FColor) return;
   FColor = color;
   if (!FOpaque) {
     FOpaque = true;
