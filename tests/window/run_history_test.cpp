@@ -4,6 +4,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,15 @@ TEST_F(RunHistoryTest, AHaltIsExplainedBesideTheState) {
   EXPECT_EQ(frm->lblState.Color(), clOrange);
   EXPECT_EQ(Reason(), "Nessuna regola per lo stato «q2» con il simbolo «0»");
   EXPECT_EQ(frm->lblReason.Hint(), Reason());
+  std::string shown = frm->lblReason.ShownText();
+  std::replace(shown.begin(), shown.end(), '\n', ' ');
+  EXPECT_EQ(shown, Reason());
+  EXPECT_TRUE(frm->lblReason.Visible());
+  // The band the explanation stands in, whatever its text.
+  EXPECT_EQ(frm->lblReason.Width(), 390);
+  EXPECT_EQ(frm->lblReason.Height(), 36);
+  RunLoopFor(50);
+  EXPECT_EQ(frm->lblReason.Widget()->allocation.width, 390);
   EXPECT_EQ(Steps(), "Passi: 2");
 }
 

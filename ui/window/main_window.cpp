@@ -183,6 +183,8 @@ void TfrmMain::CreateControls() {
       {lblReason, "", 440, 349, 390, 36},
       {lblGoToStep, "Vai al passo", 600, 0, 60, 10},
   };
+  // The explanation keeps its band whatever its text: set before the band is.
+  lblReason.SetAutoSize(false);
   for (const TLabelDesign& d : labels) {
     d.Label.SetBounds(d.Left, d.Top, d.Width, d.Height);
     d.Label.SetCaption(d.Caption);
@@ -190,10 +192,10 @@ void TfrmMain::CreateControls() {
   Label1.SetFontHeight(9);
   Label6.SetAnchors(akLeft | akBottom);
   lblSteps.SetAnchors(akLeft | akBottom);
-  lblReason.SetAutoSize(false);
   lblReason.SetAnchors(akLeft | akRight | akBottom);
   lblReason.SetAlignment(TAlignment::MiddleLeft);
   lblReason.SetWordWrap(2);
+  lblReason.SetFontHeight(14);  // two lines fit the band
   lblGoToStep.SetFontHeight(9);
   // The new controls explain themselves in a tooltip; the first design's keep theirs hidden.
   // The explanation's tooltip holds its whole text, which two lines may cut short.
