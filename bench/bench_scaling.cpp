@@ -28,8 +28,12 @@ std::string Name(const char* prefix, int64_t n) {
 
 constexpr int64_t kSteps = 20'000'000;
 
-// Runs kSteps steps from the machine's current configuration, in slices.
+// Runs kSteps steps from the machine's current configuration, in slices. The rules are
+// compiled by one step before the clock starts: a window compiles once per program.
 void Run(benchmark::State& state, TMachine& m, const std::string& start) {
+  m.SetCurrentState(start);
+  m.FFastMode = false;
+  m.RunBurst(1s);
   int64_t total = 0;
   for (auto _ : state) {
     state.PauseTiming();

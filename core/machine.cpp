@@ -19,16 +19,18 @@ namespace nastro {
 namespace {
 
 // How the engine works, in short. The work tape holds interned symbols as byte offsets
-// (id * sizeof(TEntry)) so that a symbol indexes its state's row directly. Each state has
-// a dense row over the range of symbols it reads, so a large program costs what its rules
-// cost, not states x symbols. A step loads the cell, checks it against the row's range,
-// loads the entry and follows it; entries that need more than that (no rule, first use,
-// a sweep, a repeat in place) carry a kind that sends the loop to the slower path.
+// (id * sizeof(TEntry)) so that a symbol indexes its state's row directly. Small programs
+// get rows over every symbol (no range check); larger ones a row per state over the range
+// of symbols it reads, so a large program costs what its rules cost, not states x
+// symbols. A step loads the cell, loads the entry and follows it; entries that need more
+// than that (no rule, first use, a repeat in place) have no next row and send the loop
+// to the slower path.
 //
-// Sweeps: a rule that keeps its state and moves reads the next cell with the same rule
-// as long as the cell holds the same symbol, so the whole run up to the first different
-// cell is applied at once (scanned four cells at a time, filled when the rule writes
-// another symbol). Short runs never enter: the loop peeks at the next cell first.
+// Sweeps: an entry applied twice in a row keeps its state and reads its own symbol
+// again, so the rest of the run up to the first different cell is applied at once
+// (scanned sixteen cells at a time, filled when the rule writes another symbol). A rule
+// whose runs are short steps cell by cell until the next round, so short runs cost no
+// more than before.
 //
 // Loop check: the tape has a hash, the sum of weight(cell) * symbol, kept at each write
 // and in O(1) per sweep through prefix sums of the weights. Brent's method keeps a
@@ -37,8 +39,8 @@ namespace {
 // exact; its start is found by a binary search over the history, since
 // "configuration t equals configuration t + lambda" stays true once it holds.
 //
-// History: a full copy of the tape every K steps (and where the rules changed); K
-// doubles and every other copy goes when there are too many, so memory stays bounded.
+// History: a full copy of the tape every K units of work (and where the rules changed);
+// K doubles and every other copy goes when there are too many, so memory stays bounded.
 // Going to step n restores the copy at or before n and runs the engine forward.
 
 struct TEntry {
@@ -47,17 +49,22 @@ struct TEntry {
   // 0 sends the fast loop to the slower path: no rule, not yet used since the reset
   // point (noted there, then set), or a rule that repeats in place for ever.
   uintptr_t NextBase = 0;
-  uint32_t NextLo = 0;     // lowest symbol offset that row holds
-  uint32_t NextWidth = 0;  // its width in bytes: v belongs when v - NextLo < NextWidth
-  uint32_t Write = 0;      // offset of the written symbol
-  uint32_t NextState = 0;
-  int32_t Move = 0;   // +1 right, -1 left, 0 stay
-  uint8_t Real = 0;   // kind, below
-  uint8_t Used = 0;   // applied since the reset point
-  uint8_t Sweep = 0;  // runs of this rule are applied at once (kSweep, unless they were short)
-  uint8_t Short = 0;  // short runs seen since it was last allowed to sweep
+  uint32_t Write = 0;  // offset of the written symbol
+  int8_t Move = 0;     // +1 right, -1 left, 0 stay
+  uint8_t Real = 0;    // kind, below
+  uint8_t Used = 0;    // applied since the reset point
+  uint8_t Sweep = 0;   // runs of this rule are applied at once (kSweep, unless they were short)
 };
-static_assert(sizeof(TEntry) == 32);
+static_assert(sizeof(TEntry) == 16);
+
+// What a step needs only for programs with rows over part of the symbols, or rarely:
+// kept beside the entries so that those stay 16 bytes (four to a cache line).
+struct TCold {
+  uint32_t NextLo = 0;     // lowest symbol offset the next state's row holds
+  uint32_t NextWidth = 0;  // its width in bytes: v belongs when v - NextLo < NextWidth
+  uint32_t NextState = 0;
+  uint32_t Short = 0;  // short runs seen since the rule was last allowed to sweep
+};
 
 enum : uint8_t {
   kStep = 0,    // apply and go on
@@ -72,7 +79,7 @@ constexpr uint32_t kBlankId = 0;
 // stops on a guard cell by itself and the head is carried round.
 // Its id is never given to a name; a row that covers it holds no rule for it.
 constexpr uint32_t kGuardId = 1;
-constexpr uint32_t kGuardOffset = kGuardId * 32;
+constexpr uint32_t kGuardOffset = kGuardId * sizeof(TEntry);
 // Guard cells on each side: the vector scan may read a few cells past the first one.
 constexpr int32_t kPad = 16;
 
@@ -115,12 +122,13 @@ inline void KeepBranch() {
 constexpr size_t kRowEntryLimit = size_t{1} << 22;
 // Programs up to this many states x symbols get full rows over every symbol (32 MB):
 // a step then needs no range check at all.
-constexpr size_t kDenseLimit = size_t{1} << 20;
+constexpr size_t kDenseLimit = size_t{1} << 21;
 
 // The compiled rules. Immutable once built except for the kinds of first use; shared
 // with the history, which replays steps under the rules in force then.
 struct TProgram {
   std::vector<TEntry> Entries;
+  std::vector<TCold> Cold;         // beside Entries
   std::vector<int32_t> EntryRule;  // rule index of each entry, -1 for none
   std::vector<std::string> StateNames;
   TNameMap StateIds;
@@ -137,6 +145,7 @@ struct TProgram {
   uintptr_t Base(uint32_t state) const {
     return reinterpret_cast<uintptr_t>(Entries.data() + RowFirst[state]) - RowLo[state];
   }
+  TCold& ColdOf(const TEntry* e) { return Cold[static_cast<size_t>(e - Entries.data())]; }
   // The entry for a state and a symbol offset, or nullptr.
   TEntry* Find(uint32_t state, uint32_t v) {
     if (Sparse) {
@@ -161,6 +170,8 @@ struct TRegs {
   uintptr_t Base = 0;
   uint32_t Lo = 0, Width = 0, State = 0;
   uint64_t Hash = 0;
+  const TEntry* Entries = nullptr;
+  const TCold* Cold = nullptr;
 };
 
 // What the loop check compares each configuration with.
@@ -223,12 +234,14 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
     }
     base = next;
     if constexpr (!kDense) {
-      lo = e->NextLo;
-      width = e->NextWidth;
+      const TCold& c = r.Cold[e - r.Entries];
+      lo = c.NextLo;
+      width = c.NextWidth;
     }
     ++n;
     if constexpr (kHash) {
-      if (h == probe.Hash && p == probe.Cell && e->NextState == probe.State) [[unlikely]]
+      if (h == probe.Hash && p == probe.Cell && r.Cold[e - r.Entries].NextState == probe.State)
+          [[unlikely]]
         break;
     }
   }
@@ -236,7 +249,7 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   r.Base = base;
   r.Lo = lo;
   r.Width = width;
-  if (last != nullptr) r.State = last->NextState;
+  if (last != nullptr) r.State = r.Cold[last - r.Entries].NextState;
   r.Hash = h;
   return n;
 }
@@ -400,6 +413,8 @@ struct TMachine::TEngine {
   }
   static void SetState(TProgram& prog, TRegs& r, uint32_t state) {
     r.State = state;
+    r.Entries = prog.Entries.data();
+    r.Cold = prog.Cold.data();
     if (prog.Sparse) {
       r.Base = 0;
       r.Lo = r.Width = 0;
@@ -510,8 +525,8 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
   prog->Sparse = total > std::max(kRowEntryLimit, 8 * rules.size());
   auto fill = [&](TEntry& e, const TIds& r) {
     e.Write = r.Write;
-    e.Move = r.Move;
-    e.NextState = r.Next;
+    e.Move = static_cast<int8_t>(r.Move);
+    prog->ColdOf(&e).NextState = r.Next;
     uint8_t kind = kStep;
     if (prog->Sweeps && r.Next == r.Cur) {
       if (r.Move != 0)
@@ -532,11 +547,14 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
       const auto [it, added] = prog->SparseIds.try_emplace(
           uint64_t{rs[i].Cur} << 32 | rs[i].Read, static_cast<uint32_t>(prog->Entries.size()));
       if (!added) continue;
-      fill(prog->Entries.emplace_back(), rs[i]);
+      prog->Entries.emplace_back();
+      prog->Cold.emplace_back();
+      fill(prog->Entries.back(), rs[i]);
       prog->EntryRule.push_back(static_cast<int32_t>(i));
     }
   } else {
     prog->Entries.resize(total);
+    prog->Cold.resize(total);
     prog->EntryRule.assign(total, -1);
     for (TEntry& e : prog->Entries) e.Real = kNoRule;
     // The first rule for a state and symbol wins, so later ones never overwrite.
@@ -557,7 +575,7 @@ void TMachine::TEngine::ApplyOne(TProgram& prog, TEntry& e, TRegs& r, bool hash)
   *r.P = e.Write;
   if (hash) r.Hash += Probe.Weights[r.P - Buffer.data()] * (uint64_t{e.Write} - uint64_t{v});
   r.P += e.Move;
-  SetState(prog, r, e.NextState);
+  SetState(prog, r, prog.ColdOf(&e).NextState);
   Wrap(r);
 }
 
@@ -567,7 +585,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
   done = 0;
   for (TEntry* d : prog.Demoted) {
     d->Sweep = 1;
-    d->Short = 0;
+    prog.ColdOf(d).Short = 0;
   }
   prog.Demoted.clear();
   int64_t ownWork = 0;
@@ -596,9 +614,10 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
       e->Used = 1;
       if (e->Real != kStay) {
         // From now on the fast loop applies it.
-        e->NextBase = prog.Sparse ? 1 : prog.Base(e->NextState);
-        e->NextLo = prog.Sparse ? 0 : prog.RowLo[e->NextState];
-        e->NextWidth = prog.Sparse ? 0 : prog.RowWidth[e->NextState];
+        TCold& c = prog.ColdOf(e);
+        e->NextBase = prog.Sparse ? 1 : prog.Base(c.NextState);
+        c.NextLo = prog.Sparse ? 0 : prog.RowLo[c.NextState];
+        c.NextWidth = prog.Sparse ? 0 : prog.RowWidth[c.NextState];
       }
     }
     const int64_t left = maxSteps - done;
@@ -612,7 +631,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
         if (at >= 1 && at < most) most = at;
       }
       const int64_t k = CountRun(r.P, d, v, most);
-      if (k < 8 && ++e->Short >= 4) {
+      if (k < 8 && ++prog.ColdOf(e).Short >= 4) {
         e->Sweep = 0;
         prog.Demoted.push_back(e);
       }

@@ -333,5 +333,15 @@ TEST(Burst, AgreesWithPlainSteppingOnALargeTable) {
   for (uint32_t seed = 1; seed <= 3; ++seed) CheckAgainstReference(1000, 1100, seed);
 }
 
+// Too many states x symbols for full rows: a row per state over the symbols it reads
+// (symbols "1" and "x" lie after the tape's 1,000 others), and, with the symbols each
+// state reads 3,000 apart in 2,000 states, a lookup per step.
+TEST(Burst, AgreesWithPlainSteppingBeyondFullRows) {
+  for (uint32_t seed = 1; seed <= 2; ++seed) {
+    CheckAgainstReference(2500, 1000, seed);
+    CheckAgainstReference(2000, 3000, seed);
+  }
+}
+
 }  // namespace
 }  // namespace nastro
