@@ -2,10 +2,13 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/measure_run [EXAMPLES_DIR]
 // 1. The engine alone on the five-state busy beaver (one call, no events), for comparison.
 // 2. The busy beaver loaded through "Carica" and run with "Avvia" at speed 0: the time of the
-//    tick that runs the whole burst, and its rate against the engine's.
-// 3. An endless fast run while another X client sends key presses and clicks on "Ferma" at
-//    random moments: how long each waits until the window handles it.
-// 4. A timed run at speed 1 with a 1,000-rule program whose every step takes another rule:
+//    tick that runs the whole burst, and its rate against the engine's; run as the window runs
+//    it (loop check and history on) and, in the same process, with both off.
+// 3. After that run: "Indietro" pressed at several depths, "Vai al passo" to random steps, and
+//    the history's memory.
+// 4. An endless fast run while another X client sends key presses and clicks on the "Vai al
+//    passo" box at random moments: how long each waits until the window handles it.
+// 5. A timed run at speed 1 with a 1,000-rule program whose every step takes another rule:
 //    the spacing of the ticks and the cost of one step (reading the grid, the highlight).
 #include <gtk/gtk.h>
 
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "files/program.h"
+#include "main_window_probe.h"
 #include "ui/toolkit/application.h"
 #include "ui/window/main_window.h"
 #include "ui_test_support.h"
@@ -106,37 +110,98 @@ double EngineRate(const std::string& examples) {
   return rate;
 }
 
+// One busy beaver run per repeat at speed 0; the median burst in ms, or 0 if it went wrong.
+double BusyBeaverBursts(TfrmMain& frm, double& haltMs) {
+  std::vector<double> bursts, halts;
+  TTickLog log;
+  const auto tick = frm.tmrClock.OnTimer;
+  log.Attach(frm);
+  struct TRestore {
+    TfrmMain& Frm;
+    std::function<void()> Tick;
+    ~TRestore() { Frm.tmrClock.OnTimer = Tick; }
+  } restore{frm, tick};
+  for (int i = 0; i < kRepeats; ++i) {
+    log.Starts.clear();
+    log.Lengths.clear();
+    frm.btnReset.Click();
+    frm.btnStart.Click();
+    test::RunLoopUntil([&] { return !frm.tmrClock.Enabled(); }, 60000);
+    const bool halted = frm.lblState.Caption() == "H" && frm.lblState.Color() == clOrange;
+    if (log.Lengths.size() != 2 || !halted) {
+      std::printf("busy beaver: did not halt as it should (%zu ticks, state %s, %lld steps)\n",
+                  log.Lengths.size(), frm.lblState.Caption().c_str(),
+                  static_cast<long long>(TfrmMainProbe::Machine(frm).Steps()));
+      return 0;
+    }
+    bursts.push_back(Ms(log.Lengths[0]));
+    halts.push_back(Ms(log.Starts[1] - log.Starts[0]) - Ms(log.Lengths[0]));
+  }
+  haltMs = Percentile(halts, 50);
+  return Percentile(bursts, 50);
+}
+
 void BusyBeaver(const std::string& examples, double engineRate) {
   test::TScriptedDialogs dialogs;
   Application().SetDialogs(&dialogs);
   auto frm = OpenWindow(dialogs);
   Load(*frm, dialogs, examples + "/busy-beaver-5.mdt", examples + "/blank.dat");
   frm->cmbSpeed.SetItemIndex(0);
-  std::vector<double> bursts, halts;
-  TTickLog log;
-  log.Attach(*frm);
-  for (int i = 0; i < kRepeats; ++i) {
-    log.Starts.clear();
-    log.Lengths.clear();
-    frm->btnReset.Click();
-    frm->btnStart.Click();
-    test::RunLoopUntil([&] { return !frm->tmrClock.Enabled(); }, 60000);
-    const bool halted = frm->lblState.Caption() == "H" && frm->lblState.Color() == clOrange;
-    if (log.Lengths.size() != 2 || !halted) {
-      std::printf("busy beaver: did not halt as it should (%zu ticks)\n", log.Lengths.size());
-      return;
-    }
-    bursts.push_back(Ms(log.Lengths[0]));
-    halts.push_back(Ms(log.Starts[1] - log.Starts[0]) - Ms(log.Lengths[0]));
-  }
-  const double ms = Percentile(bursts, 50);
-  const double rate = kBusyBeaverSteps / ms / 1000.0;
+  TMachine& machine = TfrmMainProbe::Machine(*frm);
+  // Without the loop check and (nearly) without history: one checkpoint at the start only.
+  machine.SetLoopCheck(false);
+  machine.SetHistorySpacing(int64_t{1} << 60, 320);
+  double haltPlain = 0, haltFull = 0;
+  const double plain = BusyBeaverBursts(*frm, haltPlain);
+  // As the window runs it.
+  machine.SetLoopCheck(true);
+  machine.SetHistorySpacing(int64_t{1} << 22, 320);
+  const double full = BusyBeaverBursts(*frm, haltFull);
+  if (plain == 0 || full == 0) return;
+  const auto rate = [](double ms) { return kBusyBeaverSteps / ms / 1000.0; };
   std::printf(
-      "window, speed 0:     busy beaver burst, median of %d runs %.1f ms (max %.1f), "
-      "%.0f M steps/s, %.0f %% of the engine; halt marked %.0f ms after the burst "
-      "ended\n",
-      kRepeats, ms, Percentile(bursts, 100), rate, 100.0 * rate / engineRate,
-      Percentile(halts, 50));
+      "window, speed 0:     busy beaver burst, median of %d runs: %.1f ms, %.0f M steps/s "
+      "(%.0f %% of the engine) without loop check and history; %.1f ms, %.0f M steps/s with "
+      "them: %.1f %% of the speed without; halt marked %.0f ms after the burst ended\n",
+      kRepeats, plain, rate(plain), 100.0 * rate(plain) / engineRate, full, rate(full),
+      100.0 * plain / full, haltFull);
+
+  // Going back through the history of that run.
+  const int64_t top = machine.Steps();
+  std::vector<double> backs;
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 40; ++i) {
+    // Half the presses at the end of the run, half from a random depth.
+    if (i % 2 == 1) machine.GoToStep(1 + static_cast<int64_t>(random() % top));
+    const auto start = TClock::now();
+    frm->btnBack.Click();
+    backs.push_back(Ms(TClock::now() - start));
+    if (i % 2 == 0) machine.GoToStep(top);
+  }
+  // The engine's share: the same presses without the window's redraw.
+  std::vector<double> engineBacks;
+  for (int i = 0; i < 40; ++i) {
+    machine.GoToStep(i % 2 == 1 ? 1 + static_cast<int64_t>(random() % top) : top);
+    const auto start = TClock::now();
+    machine.StepBack();
+    engineBacks.push_back(Ms(TClock::now() - start));
+  }
+  std::vector<double> jumps;
+  for (int i = 0; i < 40; ++i) {
+    frm->edtGoToStep.SetText(std::to_string(random() % (top + 1)));
+    int key = 13;
+    const auto start = TClock::now();
+    frm->edtGoToStep.OnKeyDown(key, 0);
+    jumps.push_back(Ms(TClock::now() - start));
+  }
+  std::printf(
+      "history:             %.1f MB for %lld steps; \"Indietro\" (40 presses, at the end and "
+      "at random depths) median %.1f ms, max %.1f ms; \"Vai al passo\" to 40 random steps "
+      "median %.1f ms, max %.1f ms (each with the window's redraw of tape, mark and labels); "
+      "the engine's StepBack alone median %.1f ms, max %.1f ms\n",
+      machine.HistoryBytes() / 1048576.0, static_cast<long long>(top), Percentile(backs, 50),
+      Percentile(backs, 100), Percentile(jumps, 50), Percentile(jumps, 100),
+      Percentile(engineBacks, 50), Percentile(engineBacks, 100));
   frm.reset();
   Application().SetDialogs(nullptr);
 }
@@ -220,30 +285,33 @@ void Responsiveness() {
   test::TScriptedDialogs dialogs;
   Application().SetDialogs(&dialogs);
   auto frm = OpenWindow(dialogs);
-  // Never halts: walks right over blank cells, round and round the tape.
+  // Never halts and never loops: marks cell 0, then walks round and round the tape adding one
+  // to a binary number after the mark at every round.
   const std::string file = std::filesystem::temp_directory_path() / "nastro-measure-walker.mdt";
-  std::ofstream(file) << "(A,_,A,_,>)\n";
+  std::ofstream(file) << "(S,_,A,M,>)\n(A,_,A,_,>)\n(A,1,A,1,>)\n(A,M,C,M,>)\n(C,1,C,_,>)\n"
+                         "(C,_,A,1,>)\n";
   const std::string blank = std::filesystem::temp_directory_path() / "nastro-measure-blank.dat";
   std::ofstream(blank) << "_\n";
   Load(*frm, dialogs, file, blank);
 
   TReceived received;
   g_signal_connect(frm->Window(), "key-press-event", G_CALLBACK(KeySeen), &received);
-  GtkWidget* button = frm->btnStop.Widget();
+  // Clicks go to the "Vai al passo" box, which only takes the focus ("Ferma" would end the run).
+  GtkWidget* button = frm->edtGoToStep.Widget();
   g_signal_connect(button, "button-press-event", G_CALLBACK(ClickSeen), &received);
 
   TTickLog log;
   log.Attach(*frm);
   TSender sender;
   sender.Toplevel = GDK_WINDOW_XID(frm->Window()->window);
-  sender.Button = GDK_WINDOW_XID(GTK_BUTTON(button)->event_window);
-  sender.ButtonX = button->allocation.width / 2;
-  sender.ButtonY = button->allocation.height / 2;
+  sender.Button = GDK_WINDOW_XID(GTK_ENTRY(button)->text_area);
+  sender.ButtonX = 10;
+  sender.ButtonY = 5;
   // The burst never ends by itself: once the sender is done, closing the window ends it.
   bool burstWentOn = false;
   std::function<bool()> watch = [&] {
     if (!sender.Done) return true;
-    burstWentOn = log.Lengths.empty() && !log.Starts.empty();  // "Ferma" alone does not end it
+    burstWentOn = log.Lengths.empty() && !log.Starts.empty();  // the keys and clicks do not end it
     frm->OnClose();
     return false;
   };

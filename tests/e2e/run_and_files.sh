@@ -211,8 +211,11 @@ wait_file "$work/copia.dat"
 cmp -s "$work/nastro.dat" "$work/copia.dat" || fail "copia.dat holds: $(cat "$work/copia.dat")"
 stop_program
 
-# --- Third run: a program that never halts, run fast, then the window is closed.
-printf '(A,_,A,_,>)\n' >"$work/endless.mdt"
+# --- Third run: a program that never halts, run fast, then the window is closed. It marks
+# cell 0, then walks round the tape for ever, adding one to a binary number after the mark at
+# every round: no configuration comes back, so no loop is proven.
+printf '(S,_,A,M,>)\n(A,_,A,_,>)\n(A,1,A,1,>)\n(A,M,C,M,>)\n(C,1,C,_,>)\n(C,_,A,1,>)\n' \
+  >"$work/endless.mdt"
 start_program
 click "$btn_load_program"
 choose_file "$work/endless.mdt" "Apri"

@@ -14,6 +14,7 @@ constexpr TIndicator kOff = TIndicator::Stopped;
 constexpr TIndicator kOn = TIndicator::Running;
 constexpr TLabelTone kNormal = TLabelTone::Normal;
 constexpr TLabelTone kHalted = TLabelTone::Halted;
+constexpr TLabelTone kLooping = TLabelTone::Looping;
 
 TEST(RunState, StartsStoppedSlowWithTheNormalLabel) {
   const TRunState run;
@@ -28,6 +29,7 @@ TEST(RunState, EachEventSetsExactlyItsOutputs) {
     TRunEvent Event;
     int Speed;
     TRunEffects Expected;
+    TLabelTone At = kNormal;  // for Travel
   };
   const TCase cases[] = {
       {Step, 0, {.FastMode = false, .Indicator = kOn}},
@@ -36,14 +38,18 @@ TEST(RunState, EachEventSetsExactlyItsOutputs) {
       {Start, 1, {.FastMode = false, .Interval = 201, .Clock = true, .Indicator = kOn}},
       {Start, 6, {.FastMode = false, .Interval = 1201, .Clock = true, .Indicator = kOn}},
       {Stop, 0, {.Clock = false, .Indicator = kOff}},
-      {Reset, 0, {.Clock = false, .Label = kNormal}},
+      {Reset, 0, {.Clock = false, .Indicator = kOff, .Label = kNormal}},
       {Tick, 0, {.Label = kNormal}},
       {Halt, 0, {.Clock = false, .Indicator = kOff, .Label = kHalted}},
       {StateSet, 0, {.Label = kNormal}},
+      {Loop, 0, {.Clock = false, .Indicator = kOff, .Label = kLooping}},
+      {Travel, 0, {.Clock = false, .Indicator = kOff, .Label = kNormal}, kNormal},
+      {Travel, 0, {.Clock = false, .Indicator = kOff, .Label = kHalted}, kHalted},
+      {Travel, 0, {.Clock = false, .Indicator = kOff, .Label = kLooping}, kLooping},
   };
   for (const TCase& c : cases) {
     TRunState run;
-    EXPECT_EQ(run.Handle(c.Event, c.Speed), c.Expected)
+    EXPECT_EQ(run.Handle(c.Event, c.Speed, c.At), c.Expected)
         << static_cast<int>(c.Event) << " speed " << c.Speed;
   }
 }
@@ -68,7 +74,7 @@ TEST(RunState, SequencesKeepWhatLaterEventsLeaveAlone) {
        false,
        kOff,
        kNormal},
-      {"Reset leaves indicator and fast mode", {Start, Reset}, 0, false, true, kOn, kNormal},
+      {"Reset stops the run and leaves fast mode", {Start, Reset}, 0, false, true, kOff, kNormal},
       {"Ferma stops the clock", {Start, Stop}, 2, false, false, kOff, kNormal},
       {"a halt then a new state",
        {Step, Tick, Halt, StepDone, StateSet},
@@ -78,6 +84,22 @@ TEST(RunState, SequencesKeepWhatLaterEventsLeaveAlone) {
        kOff,
        kNormal},
       {"a tick after a halt clears the orange", {Halt, Tick}, 0, false, false, kOff, kNormal},
+      {"a fast run proves a loop", {Start, Tick, Loop}, 0, false, true, kOff, kLooping},
+      {"a step after the proof runs on",
+       {Start, Tick, Loop, Step, Tick, StepDone},
+       0,
+       false,
+       false,
+       kOff,
+       kNormal},
+      {"Indietro during a timed run ends it",
+       {Start, Tick, Travel},
+       4,
+       false,
+       false,
+       kOff,
+       kNormal},
+      {"Reset after a loop", {Start, Loop, Reset}, 0, false, true, kOff, kNormal},
   };
   for (const TCase& c : cases) {
     TRunState run;
@@ -87,6 +109,40 @@ TEST(RunState, SequencesKeepWhatLaterEventsLeaveAlone) {
     EXPECT_EQ(run.Indicator(), c.Indicator) << c.Name;
     EXPECT_EQ(run.Label(), c.Label) << c.Name;
   }
+}
+
+// A fast burst gives way at its next slice to every command that ends the run.
+TEST(RunState, ABurstGoesOnOnlyWhileAFastRunDoes) {
+  struct TCase {
+    const char* Name;
+    std::vector<TRunEvent> Events;
+    int Speed;
+    bool GoesOn;
+  };
+  const TCase cases[] = {
+      {"fast run", {Start, Tick}, 0, true},
+      {"Ferma", {Start, Tick, Stop}, 0, false},
+      {"Reset", {Start, Tick, Reset}, 0, false},
+      {"Passo", {Start, Tick, Step}, 0, false},
+      {"Avvia at a timed speed", {Start, Tick, Start}, 3, false},
+      {"Ferma then Avvia again", {Start, Tick, Stop, Start}, 0, true},
+      {"a loop", {Start, Tick, Loop}, 0, false},
+      {"a halt", {Start, Tick, Halt}, 0, false},
+      {"Indietro", {Start, Tick, Travel}, 0, false},
+      {"a new state by hand does not stop it", {Start, Tick, StateSet}, 0, true},
+  };
+  for (const TCase& c : cases) {
+    TRunState run;
+    run.Handle(Start, 0);
+    for (size_t i = 1; i < c.Events.size(); ++i) run.Handle(c.Events[i], c.Speed);
+    EXPECT_EQ(run.BurstGoesOn(), c.GoesOn) << c.Name;
+  }
+}
+
+TEST(RunState, TheToneOfAStepReachedAgain) {
+  EXPECT_EQ(ToneAt(true, false), kNormal);
+  EXPECT_EQ(ToneAt(false, false), kHalted);
+  EXPECT_EQ(ToneAt(true, true), kLooping);
 }
 
 TEST(RunState, SpeedTextsAndTheirPace) {

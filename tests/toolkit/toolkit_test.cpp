@@ -13,6 +13,7 @@
 #include "ui/toolkit/application.h"
 #include "ui/toolkit/controls.h"
 #include "ui/toolkit/dialogs.h"
+#include "ui/toolkit/edit.h"
 #include "ui/toolkit/form.h"
 #include "ui/toolkit/image.h"
 #include "ui/toolkit/timer.h"
@@ -203,6 +204,71 @@ TEST(Form, LabelsSizeThemselvesToTheirTextUnlessToldNotTo) {
   ASSERT_NE(font, nullptr);
   EXPECT_TRUE(pango_font_description_get_size_is_absolute(font));
   EXPECT_EQ(pango_font_description_get_size(font), 16 * PANGO_SCALE);
+}
+
+TEST(Form, AWrappedLabelBreaksAtWordsAndEndsInAnEllipsis) {
+  TForm form(400, 200, 14);
+  TLabel label(form);
+  label.SetAutoSize(false);
+  label.SetBounds(0, 0, 200, 40);
+  label.SetWordWrap(2);
+  label.SetCaption("corto");
+  EXPECT_EQ(label.ShownText(), "corto");
+  const std::string longText =
+      "Nessuna regola per lo stato «uno stato dal nome molto lungo davvero» con il simbolo «_»";
+  label.SetCaption(longText);
+  EXPECT_EQ(label.Caption(), longText);
+  const std::string shown = label.ShownText();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+  EXPECT_TRUE(shown.ends_with("…")) << shown;
+  // Wider, the whole text fits in two lines.
+  label.SetWidth(390);
+  EXPECT_EQ(label.ShownText().find("…"), std::string::npos) << label.ShownText();
+  // A hint shows as a tooltip only when asked.
+  label.SetHint(longText);
+  EXPECT_EQ(gtk_widget_get_tooltip_text(label.Widget()), nullptr);
+  label.SetShowHint(true);
+  gchar* tip = gtk_widget_get_tooltip_text(label.Widget());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::string(tip), longText);
+  g_free(tip);
+}
+
+TEST(Form, KeysReachTheFormBeforeTheFocusedControl) {
+  TForm form(300, 200, 16);
+  TEdit edit(form);
+  edit.SetBounds(10, 10, 100, 29);
+  std::vector<int> formKeys, editKeys;
+  form.OnKeyDown = [&](int& key, unsigned shift) {
+    formKeys.push_back(key + ((shift & ssShift) != 0 ? 1000 : 0));
+    if (key == 121) key = 0;  // F10 kept from the box
+  };
+  edit.OnKeyDown = [&](int& key, unsigned) { editKeys.push_back(key); };
+  form.Show();
+  ASSERT_TRUE(test::WaitMapped(form.Window()));
+  gdk_window_focus(form.Window()->window, GDK_CURRENT_TIME);
+  ASSERT_TRUE(RunLoopUntil([&] { return gtk_window_is_active(GTK_WINDOW(form.Window())); }, 3000));
+  edit.SetFocus();
+  RunLoopFor(30);
+  ASSERT_TRUE(edit.Focused());
+  const auto key = [&](guint keyval, GdkModifierType mods) {
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+      gdk_test_simulate_key(form.Window()->window, -1, -1, keyval, mods, type);
+    gdk_display_sync(gdk_display_get_default());
+    RunLoopFor(30);
+  };
+  key(GDK_KEY_5, GdkModifierType(0));
+  key(GDK_KEY_F10, GDK_SHIFT_MASK);
+  key(GDK_KEY_Return, GdkModifierType(0));
+  EXPECT_EQ(formKeys, (std::vector<int>{53, 1121, 13}));
+  EXPECT_EQ(editKeys, (std::vector<int>{53, 13}));
+  EXPECT_EQ(edit.Text(), "5");
+  edit.SetText("47.176.870");
+  edit.SelectAll();
+  int start = -1, end = -1;
+  ASSERT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(edit.Widget()), &start, &end));
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 10);
 }
 
 // ---- Drop-downs

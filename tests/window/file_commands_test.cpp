@@ -111,6 +111,45 @@ TEST_F(FileCommandsTest, LoadingAProgramShowsItAndStartsAtItsFirstState) {
   EXPECT_EQ(HighlightedRows(), std::vector<int>{1});
 }
 
+// A load shows what it loaded, from its start, and is a new start for the run.
+TEST_F(FileCommandsTest, ALoadShowsItsStartAndLeavesAnEarlierHaltBehind) {
+  SetGrid({{"a", "", "H", "x", ">"}});
+  StartAt("a");
+  frm->btnStep.Click();
+  frm->btnStep.Click();  // halts in H
+  ASSERT_EQ(frm->lblState.Color(), clOrange);
+  ASSERT_NE(frm->lblReason.Caption(), "");
+  // A long program, the grid scrolled down to its end.
+  std::string program;
+  for (int i = 0; i < 40; ++i) program += "(s" + std::to_string(i) + ",_,H,_,>)\n";
+  LoadProgram(Write("long.mdt", program));
+  EXPECT_EQ(Grid().View().Top, 0);
+  Grid().ScrollBy(0, -10000);
+  ASSERT_GT(Grid().View().Top, 0);
+  LoadProgram(Write("long.mdt", program));
+  EXPECT_EQ(Grid().View().Top, 0);
+  EXPECT_EQ(frm->lblState.Caption(), "s0");
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(frm->lblReason.Caption(), "");
+  EXPECT_EQ(frm->lblSteps.Caption(), "Passi: 0");
+
+  // A tape load after a halt and after the strip was scrolled far along.
+  frm->btnStep.Click();
+  frm->btnStep.Click();
+  ASSERT_EQ(frm->lblState.Color(), clOrange);
+  std::string tape;
+  for (int i = 0; i < 200; ++i) tape += "1 ";
+  LoadTape(Write("t.dat", tape + "\n"));
+  Strip().ScrollBy(-5000, 0);
+  ASSERT_GT(Strip().View().Left, 0);
+  LoadTape(Write("t.dat", tape + "\n"));
+  EXPECT_EQ(Strip().View().Left, 0);
+  EXPECT_EQ(Machine().HeadPos(), 0);
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(frm->lblReason.Caption(), "");
+  EXPECT_EQ(frm->lblSteps.Caption(), "Passi: 0");
+}
+
 TEST_F(FileCommandsTest, AnEmptyProgramFileEmptiesTheGridAndKeepsTheInitialState) {
   LoadProgram(Write("p.mdt", "(s,a,t,b,-)\n"));
   LoadProgram(Write("empty.mdt", " \n\n"));

@@ -204,10 +204,11 @@ TEST_F(MainWindowTest, TabOrderFollowsTheCommands) {
       frm->btnTrasferisci.Widget(),
       frm->btnInsertSymbol.Widget(),
       frm->btnDeleteSymbol.Widget(),
-      // Added after the first design's order.
+      // The controls added to the first design come after its own.
       frm->btnBack.Widget(),
       frm->btnCheck.Widget(),
       frm->btnDiagram.Widget(),
+      frm->edtGoToStep.Widget(),
   };
   EXPECT_EQ(got, expected);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run_fixture.h"
+#include "ui/logic/run_texts.h"
 
 namespace nastro::ui {
 namespace {
@@ -19,8 +20,15 @@ using test::RunLoopFor;
 using test::RunLoopUntil;
 using test::TRow;
 
-// Walks right over blank cells for ever: every step moves the head by one.
-const std::vector<TRow> kWalker = {{"A", "", "A", "", ">"}};
+// Walks right for ever, every step moving the head by one: each time round the tape it passes
+// the mark "M" (cell 0 of the strip, see WalkForEver) and adds one to a binary number written
+// after it, least significant digit first, so no configuration ever comes back and the loop
+// check never ends the walk. A walk over blank cells alone would be proven endless after one
+// round.
+const std::vector<TRow> kWalker = {{"A", "", "A", "", ">"},   {"A", "0", "A", "0", ">"},
+                                   {"A", "1", "A", "1", ">"}, {"A", "M", "C", "M", ">"},
+                                   {"C", "1", "C", "0", ">"}, {"C", "0", "A", "1", ">"},
+                                   {"C", "", "A", "1", ">"}};
 // Two steps, then no rule matches.
 const std::vector<TRow> kTwoSteps = {{"q0", "", "q1", "1", ">"}, {"q1", "", "q2", "0", "-"}};
 
@@ -68,12 +76,23 @@ class RunControlTest : public test::RunWindowTest {
   void DuringBurst(std::function<void()> action) {
     When([this] { return InBurst(); }, action);
   }
-  // Ends a burst the way an emptied program does.
+  // Ends a burst the way an emptied program does: the grid emptied too, since the mark reads
+  // the grid back into the rules.
   void EndBurstSoon(int afterMs) {
     const double at = test::NowMs() + afterMs;
-    When([at] { return test::NowMs() >= at; }, [this] { Machine().SetRules({}); });
+    When([at] { return test::NowMs() >= at; },
+         [this] {
+           for (int cell = 0; cell < Grid().Count(); ++cell) Grid().SetText(cell, "");
+           Machine().SetRules({});
+         });
   }
 
+  // The walker from the mark, in state A.
+  void WalkForEver() {
+    SetGrid(kWalker);
+    SetStrip({"M"});
+    StartAt("A");
+  }
   void Speed(int n) { frm->cmbSpeed.SetItemIndex(n); }
   bool Halted() const {
     return !frm->tmrClock.Enabled() && frm->lblState.Color() == clOrange &&
@@ -102,8 +121,8 @@ TEST_F(RunControlTest, StepWithAnEmptyProgramHalts) {
 TEST_F(RunControlTest, StepAppliesOneRuleAndMarksTheNext) {
   SetGrid(kTwoSteps);
   StartAt("q0");
-  // Typing does not change the rule list: nothing to mark before the first step.
-  EXPECT_TRUE(HighlightedRows().empty());
+  // The mark reads the grid as typed: the first rule applies next.
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{0});
   frm->btnStep.Click();
   EXPECT_EQ(Machine().CurrentState(), "q1");
   EXPECT_EQ(frm->lblState.Caption(), "q1");
@@ -258,8 +277,7 @@ TEST_F(RunControlTest, AFastRunEndsInTheFirstTickAndMarksTheHaltOneTickLater) {
 }
 
 TEST_F(RunControlTest, StopEndsATimedRunAndKeepsTheFastFlag) {
-  SetGrid(kWalker);
-  StartAt("A");
+  WalkForEver();
   for (int speed : {0, 2}) {
     Speed(speed);
     frm->btnStart.Click();
@@ -287,7 +305,7 @@ TEST_F(RunControlTest, ResetRestoresTheStartingConfiguration) {
   EXPECT_EQ(frm->lblState.Caption(), "q0");
   EXPECT_EQ(frm->cmbInitialState.Text(), "q0");
   EXPECT_EQ(frm->lblState.Color(), clLightYellow);
-  EXPECT_EQ(frm->shpRun.BrushColor(), clRunning);  // left as it was
+  EXPECT_EQ(frm->shpRun.BrushColor(), clStopped);  // nothing runs after a reset
   EXPECT_FALSE(Machine().FFastMode);               // Avvia at speed 2 cleared it; reset not
   EXPECT_EQ(Machine().HeadPos(), 0);
   EXPECT_EQ(WorkTape(2), (std::vector<std::string>{"a", "d"}));
@@ -295,33 +313,37 @@ TEST_F(RunControlTest, ResetRestoresTheStartingConfiguration) {
   EXPECT_EQ(HighlightedRows(), std::vector<int>{0});
 }
 
-TEST_F(RunControlTest, StopDuringABurstDoesNotEndIt) {
+TEST_F(RunControlTest, StopEndsABurstAtItsNextSlice) {
   Instrument();
-  SetGrid(kWalker);
-  StartAt("A");
+  WalkForEver();
   Speed(0);
   frm->btnStart.Click();
-  bool stillRunning = false;
+  int64_t stepsAtStop = -1;
   DuringBurst([&] {
     frm->btnStop.Click();
-    EndBurstSoon(150);
-    When([&, at = test::NowMs() + 100] { return test::NowMs() >= at; },
-         [&] { stillRunning = InBurst(); });
+    stepsAtStop = Machine().Steps();
   });
   ASSERT_TRUE(RunLoopUntil([&] { return ticks == 1 && depth == 0; }, 3000));
-  EXPECT_TRUE(stillRunning);
+  // Not one step after "Ferma": the burst returned at its next slice.
+  EXPECT_EQ(Machine().Steps(), stepsAtStop);
   EXPECT_FALSE(frm->tmrClock.Enabled());
   EXPECT_EQ(frm->shpRun.BrushColor(), clStopped);
-  // It applied rules, so its end is no halt.
-  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);  // no halt
+  EXPECT_EQ(frm->lblState.Caption(), Machine().CurrentState());
+  EXPECT_EQ(frm->lblSteps.Caption(), StepsCaption(stepsAtStop));
+  // The mark shows the rule that applies where the walk stopped.
+  const std::vector<int> marked = HighlightedRows();
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(GridRow(marked[0])[0], Machine().CurrentState());
+  EXPECT_EQ(GridRow(marked[0])[1], Machine().WorkCell(Machine().HeadPos()));
   RunLoopFor(250);
   EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(Machine().Steps(), stepsAtStop);
 }
 
 TEST_F(RunControlTest, StepDuringABurstEndsItAfterAtMostOneMoreStep) {
   Instrument();
-  SetGrid(kWalker);
-  StartAt("A");
+  WalkForEver();
   Speed(0);
   frm->btnStart.Click();
   int32_t headBefore = -1, headAfterStep = -1;
@@ -347,8 +369,7 @@ TEST_F(RunControlTest, StepDuringABurstEndsItAfterAtMostOneMoreStep) {
 
 TEST_F(RunControlTest, StartAtATimedSpeedDuringABurstEndsIt) {
   Instrument();
-  SetGrid(kWalker);
-  StartAt("A");
+  WalkForEver();
   Speed(0);
   frm->btnStart.Click();
   int32_t headAtClick = -1;
@@ -367,8 +388,7 @@ TEST_F(RunControlTest, StartAtATimedSpeedDuringABurstEndsIt) {
 
 TEST_F(RunControlTest, StartAtSpeedZeroDuringABurstLetsItGoOn) {
   Instrument();
-  SetGrid(kWalker);
-  StartAt("A");
+  WalkForEver();
   Speed(0);
   frm->btnStart.Click();
   bool stillRunning = false;
@@ -384,10 +404,13 @@ TEST_F(RunControlTest, StartAtSpeedZeroDuringABurstLetsItGoOn) {
   frm->btnStop.Click();
 }
 
-TEST_F(RunControlTest, ResetDuringABurstResetsAndTheBurstGoesOn) {
+TEST_F(RunControlTest, ResetDuringABurstEndsItThenResets) {
   Instrument();
-  // Walks right for ever over blanks; from the reset configuration it meets an x and ends.
-  SetGrid({{"A", "", "A", "", ">"}, {"A", "x", "B", "y", "-"}});
+  // From the reset configuration the walker would meet an x and go on in state B.
+  std::vector<TRow> grid = kWalker;
+  grid.push_back({"A", "x", "B", "y", "-"});
+  SetGrid(grid);
+  SetStrip({"M"});
   StartAt("A");
   Speed(0);
   frm->btnStart.Click();
@@ -396,19 +419,24 @@ TEST_F(RunControlTest, ResetDuringABurstResetsAndTheBurstGoesOn) {
     frm->btnReset.Click();
   });
   ASSERT_TRUE(RunLoopUntil([&] { return ticks == 1 && depth == 0; }, 3000));
-  EXPECT_EQ(Machine().CurrentState(), "B");
-  EXPECT_EQ(Machine().WorkCell(0), "y");
+  RunLoopFor(250);
+  EXPECT_EQ(ticks, 1);
+  // Nothing ran after the reset.
+  EXPECT_EQ(Machine().CurrentState(), "A");
+  EXPECT_EQ(Machine().WorkCell(0), "x");
   EXPECT_EQ(Machine().HeadPos(), 0);
+  EXPECT_EQ(Machine().Steps(), 0);
   EXPECT_FALSE(frm->tmrClock.Enabled());
-  EXPECT_EQ(frm->shpRun.BrushColor(), clRunning);  // reset leaves it
+  EXPECT_EQ(frm->shpRun.BrushColor(), clStopped);
   EXPECT_EQ(frm->lblState.Color(), clLightYellow);
-  EXPECT_EQ(frm->lblState.Caption(), "B");
+  EXPECT_EQ(frm->lblState.Caption(), "A");
+  EXPECT_EQ(frm->lblSteps.Caption(), "Passi: 0");
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{7});
 }
 
 TEST_F(RunControlTest, ANewRunStartedDuringABurstTicksIntoIt) {
   Instrument();
-  SetGrid(kWalker);
-  StartAt("A");
+  WalkForEver();
   Speed(0);
   frm->btnStart.Click();
   DuringBurst([&] {
@@ -424,8 +452,17 @@ TEST_F(RunControlTest, ANewRunStartedDuringABurstTicksIntoIt) {
 
 TEST_F(RunControlTest, TheStateLabelFollowsABurst) {
   Instrument();
-  // Goes between two states for ever.
-  SetGrid({{"p", "", "r", "", "-"}, {"r", "", "p", "", "-"}});
+  // The walker, going between two states at every step.
+  // (Its number's zeros are blanks: the grid has ten rows.)
+  SetGrid({{"p", "", "r", "", ">"},
+           {"r", "", "p", "", ">"},
+           {"p", "1", "r", "1", ">"},
+           {"r", "1", "p", "1", ">"},
+           {"p", "M", "C", "M", ">"},
+           {"r", "M", "C", "M", ">"},
+           {"C", "1", "C", "", ">"},
+           {"C", "", "p", "1", ">"}});
+  SetStrip({"M"});
   StartAt("p");
   Speed(0);
   frm->btnStart.Click();
@@ -436,15 +473,14 @@ TEST_F(RunControlTest, TheStateLabelFollowsABurst) {
   });
   ASSERT_TRUE(RunLoopUntil([&] { return ticks == 1 && depth == 0; }, 3000));
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_TRUE(seen[0] == "p" || seen[0] == "r");
+  EXPECT_TRUE(seen[0] == "p" || seen[0] == "r" || seen[0] == "C") << seen[0];
   EXPECT_EQ(frm->lblState.Caption(), Machine().CurrentState());
   frm->btnStop.Click();
 }
 
 TEST_F(RunControlTest, ClosingTheWindowEndsAnEndlessBurst) {
   Instrument();
-  SetGrid(kWalker);
-  StartAt("A");
+  WalkForEver();
   Speed(0);
   frm->btnStart.Click();
   double closedAt = 0;

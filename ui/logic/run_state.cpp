@@ -16,7 +16,12 @@ int SpeedNumber(const std::string& text) {
   return error == std::errc() && end == text.data() + text.size() ? n : 0;
 }
 
-TRunEffects TRunState::Handle(TRunEvent event, int speed) {
+TLabelTone ToneAt(bool ruleApplies, bool atLoopProof) {
+  if (atLoopProof) return TLabelTone::Looping;
+  return ruleApplies ? TLabelTone::Normal : TLabelTone::Halted;
+}
+
+TRunEffects TRunState::Handle(TRunEvent event, int speed, TLabelTone at) {
   TRunEffects e;
   switch (event) {
     case TRunEvent::Step:
@@ -40,8 +45,9 @@ TRunEffects TRunState::Handle(TRunEvent event, int speed) {
       e.Indicator = TIndicator::Stopped;
       break;
     case TRunEvent::Reset:
-      // The indicator and fast mode are left as they are.
+      // Nothing runs after a reset, so the indicator says so; fast mode is left as it is.
       e.Clock = false;
+      e.Indicator = TIndicator::Stopped;
       e.Label = TLabelTone::Normal;
       break;
     case TRunEvent::Tick:
@@ -52,6 +58,16 @@ TRunEffects TRunState::Handle(TRunEvent event, int speed) {
       e.Clock = false;
       e.Indicator = TIndicator::Stopped;
       e.Label = TLabelTone::Halted;
+      break;
+    case TRunEvent::Loop:
+      e.Clock = false;
+      e.Indicator = TIndicator::Stopped;
+      e.Label = TLabelTone::Looping;
+      break;
+    case TRunEvent::Travel:
+      e.Clock = false;
+      e.Indicator = TIndicator::Stopped;
+      e.Label = at;
       break;
   }
   Keep(e);

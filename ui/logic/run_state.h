@@ -13,18 +13,21 @@ namespace nastro::ui {
 
 // The square beside the speed box: red while nothing runs, green while a run goes on.
 enum class TIndicator { Stopped, Running };
-// The state label's background: light yellow, or orange once the machine has halted.
-enum class TLabelTone { Normal, Halted };
+// The state label's background: light yellow, orange once the machine has halted, violet when
+// an endless loop has been proven.
+enum class TLabelTone { Normal, Halted, Looping };
 
 enum class TRunEvent {
   Step,      // "Passo" pressed: one step now, in slow mode; the indicator lights meanwhile
   StepDone,  // the step of "Passo" is over
   Start,     // "Avvia" pressed, with the speed chosen
-  Stop,      // "Ferma" pressed
-  Reset,     // "Reset" pressed
+  Stop,      // "Ferma" pressed: the run ends, a fast burst at its next slice
+  Reset,     // "Reset" pressed: the run ends, then the machine is reset
   Tick,      // a step begins (the clock fired, or "Passo"): the label leaves the halt colour
   Halt,      // no rule applied at the first search of a step
-  StateSet,  // the current state was set by hand (initial-state box, "Pulisci")
+  StateSet,  // a new configuration set by hand (initial-state box, a load, "Pulisci")
+  Loop,      // the step just made proved an endless loop
+  Travel,    // "Indietro" or "Vai al passo" went to another step; the run ends there
 };
 
 // The outputs one event sets, in the order the window applies them; empty ones stay.
@@ -48,10 +51,21 @@ TPace PaceOfSpeed(int speed);
 // The speed box's text as a number; anything else counts as the fastest (0).
 int SpeedNumber(const std::string& text);
 
+// What the label shows at a step reached again through the history: the halt where no rule
+// applies, the loop at the step that proved it (a step made later, past the proof, is an
+// ordinary step), else nothing.
+TLabelTone ToneAt(bool ruleApplies, bool atLoopProof);
+
 class TRunState {
  public:
-  // Applies one event; `speed` is read by Start only. Answers what the window must change.
-  TRunEffects Handle(TRunEvent event, int speed = 0);
+  // Applies one event; `speed` is read by Start only, `at` by Travel only. Answers what the
+  // window must change.
+  TRunEffects Handle(TRunEvent event, int speed = 0, TLabelTone at = TLabelTone::Normal);
+
+  // A fast burst hands control back between two slices: it goes on only while the clock runs
+  // in fast mode, so "Ferma", "Reset", "Passo", a halt, a loop or a trip through the history
+  // end it there.
+  bool BurstGoesOn() const { return FClock && FFastMode; }
 
   bool FastMode() const { return FFastMode; }
   int Interval() const { return FInterval; }

@@ -63,6 +63,16 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   RememberEdgeDistances();
 }
 
+void TControl::SetHint(std::string hint) {
+  FHint = std::move(hint);
+  if (FShowHint) gtk_widget_set_tooltip_text(FWidget, FHint.empty() ? nullptr : FHint.c_str());
+}
+
+void TControl::SetShowHint(bool show) {
+  FShowHint = show;
+  gtk_widget_set_tooltip_text(FWidget, show && !FHint.empty() ? FHint.c_str() : nullptr);
+}
+
 void TControl::Place() {
   GtkWidget* fixed = FForm.Client();
   int x = 0, y = 0;
@@ -73,6 +83,7 @@ void TControl::Place() {
   gtk_widget_get_size_request(FWidget, &w, &h);
   if (w != std::max(FWidth, 1) || h != std::max(FHeight, 1))
     gtk_widget_set_size_request(FWidget, std::max(FWidth, 1), std::max(FHeight, 1));
+  if (w != std::max(FWidth, 1)) WidthChanged();
 }
 
 void TControl::SetAnchors(unsigned anchors) {

@@ -1,6 +1,6 @@
 // The base of every control placed on a form: position and size that read back exactly
-// what was set, anchors to the form's right and bottom edges, a font, a hint text that is
-// kept but never shown, and bookkeeping of the GTK signal handlers it connects.
+// what was set, anchors to the form's right and bottom edges, a font, a hint text (kept, and
+// shown as a tooltip only when asked), and bookkeeping of the GTK signal handlers it connects.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -61,7 +61,10 @@ class TControl {
   void SetVisible(bool visible);
 
   const std::string& Hint() const { return FHint; }
-  void SetHint(std::string hint) { FHint = std::move(hint); }
+  void SetHint(std::string hint);
+  // Shows the hint as a tooltip while the pointer rests on the control (off by default).
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool show);
 
   const TFontStyle& Font() const { return FFont; }
   void SetFontHeight(int pixels) { SetFont({TFontStyle::Pixels, pixels}); }
@@ -80,6 +83,8 @@ class TControl {
   virtual GtkWidget* FontWidget() const { return FWidget; }
   // Lets a control that sizes itself overrule a width and height being set.
   virtual void ConstrainSize(int& /*width*/, int& /*height*/) {}
+  // The control was given another width (set, or by its anchors).
+  virtual void WidthChanged() {}
   void ReapplyFont();
   // Connects a handler whose user data is this control; disconnected with the control.
   void Connect(gpointer instance, const char* signal, GCallback callback, bool after = false);
@@ -99,6 +104,7 @@ class TControl {
   int FRightDistance = 0, FBottomDistance = 0;
   bool FVisible = true;
   std::string FHint;
+  bool FShowHint = false;
   TFontStyle FFont;
   std::vector<std::pair<gpointer, gulong>> FHandlers;
 };

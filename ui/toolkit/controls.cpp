@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "ui/toolkit/application.h"
 #include "ui/toolkit/form.h"
@@ -44,13 +46,76 @@ TLabel::TLabel(TForm& form) : TControl(form, gtk_event_box_new()), FLabel(gtk_la
   ReapplyFont();
 }
 
-std::string TLabel::Caption() const {
+void TLabel::SetCaption(const std::string& caption) {
+  FCaption = caption;
+  ShowCaption();
+  if (FAutoSize) FitText();
+}
+
+void TLabel::SetWordWrap(int maxLines) {
+  FMaxLines = std::max(maxLines, 0);
+  ShowCaption();
+}
+
+std::string TLabel::ShownText() const {
   return gtk_label_get_text(GTK_LABEL(FLabel));
 }
 
-void TLabel::SetCaption(const std::string& caption) {
-  gtk_label_set_text(GTK_LABEL(FLabel), caption.c_str());
-  if (FAutoSize) FitText();
+void TLabel::WidthChanged() {
+  if (FMaxLines > 0) ShowCaption();
+}
+
+namespace {
+// The text broken into the lines a layout of this width makes, trailing blanks dropped.
+std::string BrokenLines(PangoLayout* layout) {
+  const char* text = pango_layout_get_text(layout);
+  std::string out;
+  for (int i = 0, n = pango_layout_get_line_count(layout); i < n; ++i) {
+    const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+    std::string part(text + line->start_index, static_cast<size_t>(line->length));
+    while (!part.empty() && (part.back() == ' ' || part.back() == '\n')) part.pop_back();
+    if (i > 0) out += '\n';
+    out += part;
+  }
+  return out;
+}
+}  // namespace
+
+void TLabel::ShowCaption() {
+  if (FMaxLines == 0 || FCaption.empty() || Width() <= 0) {
+    gtk_label_set_text(GTK_LABEL(FLabel), FCaption.c_str());
+    return;
+  }
+  PangoLayout* layout = gtk_widget_create_pango_layout(FLabel, nullptr);
+  pango_layout_set_width(layout, Width() * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  const auto lines = [&](const std::string& text) {
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    return pango_layout_get_line_count(layout);
+  };
+  if (lines(FCaption) > FMaxLines) {
+    // The longest start of the text, cut between characters, that fits with "…" after it.
+    std::vector<size_t> cuts;
+    for (size_t i = 0; i < FCaption.size(); ++i)
+      if ((static_cast<unsigned char>(FCaption[i]) & 0xC0) != 0x80) cuts.push_back(i);
+    size_t lo = 0, hi = cuts.size() - 1;  // cuts[lo] fits (at worst "…" alone)
+    const auto shortened = [&](size_t k) {
+      std::string head = FCaption.substr(0, cuts[k]);
+      while (!head.empty() && head.back() == ' ') head.pop_back();
+      return head + "…";
+    };
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo + 1) / 2;
+      if (lines(shortened(mid)) <= FMaxLines)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    lines(shortened(lo));
+  }
+  const std::string shown = BrokenLines(layout);
+  g_object_unref(layout);
+  gtk_label_set_text(GTK_LABEL(FLabel), shown.c_str());
 }
 
 void TLabel::SetAutoSize(bool autoSize) {
@@ -60,6 +125,7 @@ void TLabel::SetAutoSize(bool autoSize) {
 
 void TLabel::ApplyFont(const PangoFontDescription* desc) {
   TControl::ApplyFont(desc);
+  if (FMaxLines > 0) ShowCaption();
   if (FAutoSize) FitText();
 }
 
@@ -74,11 +140,14 @@ void TLabel::ConstrainSize(int& width, int& height) {
 void TLabel::SetAlignment(TAlignment alignment) {
   FAlignment = alignment;
   const bool centre = alignment == TAlignment::Centre;
-  gtk_misc_set_alignment(GTK_MISC(FLabel), centre ? 0.5f : 0.0f, centre ? 0.5f : 0.0f);
+  const bool middle = alignment != TAlignment::Left;
+  gtk_misc_set_alignment(GTK_MISC(FLabel), centre ? 0.5f : 0.0f, middle ? 0.5f : 0.0f);
   gtk_label_set_justify(GTK_LABEL(FLabel), centre ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
 }
 
 void TLabel::SetColor(TColor color) {
+  // Restyling a widget costs milliseconds; the run commands set the same colour again and again.
+  if (FOpaque && color == FColor) return;
   FColor = color;
   if (!FOpaque) {
     FOpaque = true;

@@ -27,17 +27,23 @@ class TButton : public TControl {
   std::string FCaption;
 };
 
-enum class TAlignment { Left, Centre };
+// Left: top left; Centre: centred both ways; MiddleLeft: at the left, centred vertically.
+enum class TAlignment { Left, Centre, MiddleLeft };
 
 // A label: text at the top left, or centred both ways; transparent, or opaque on a
 // background colour. With AutoSize (the default) its size follows its text.
 class TLabel : public TControl {
  public:
   explicit TLabel(TForm& form);
-  std::string Caption() const;
+  std::string Caption() const { return FCaption; }
   void SetCaption(const std::string& caption);
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool autoSize);
+  // For a label of fixed size: the caption is broken into lines at word ends to fit the
+  // width, at most maxLines of them; a longer text ends in "…" (0: one line, never broken).
+  void SetWordWrap(int maxLines);
+  // The text as shown, with the breaks and the "…" the width calls for.
+  std::string ShownText() const;
   void SetAlignment(TAlignment alignment);
   TAlignment Alignment() const { return FAlignment; }
   // Makes the label opaque on this colour.
@@ -51,10 +57,14 @@ class TLabel : public TControl {
   GtkWidget* FontWidget() const override { return FLabel; }
   void ApplyFont(const PangoFontDescription* desc) override;
   void ConstrainSize(int& width, int& height) override;
+  void WidthChanged() override;
 
  private:
   void FitText() { SetBounds(Left(), Top(), Width(), Height()); }
+  void ShowCaption();
   GtkWidget* FLabel;
+  std::string FCaption;
+  int FMaxLines = 0;
   bool FAutoSize = true;
   TAlignment FAlignment = TAlignment::Left;
   TColor FColor = 0xFFFFFF;

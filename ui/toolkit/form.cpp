@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/toolkit/application.h"
+#include "ui/toolkit/keys.h"
 
 namespace nastro::ui {
 
@@ -29,6 +30,14 @@ struct TFormSignals {
     // Destroyed from outside (another X client): as good as closed.
     form.FDestroying = true;
     if (form.OnClose) Guarded(form.OnClose);
+  }
+
+  static gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto& form = *static_cast<TForm*>(data);
+    int key = KeyCodeOf(event->keyval);
+    if (key == 0 || form.FDestroying || !form.OnKeyDown) return FALSE;
+    Guarded([&] { form.OnKeyDown(key, ShiftOf(event->state)); });
+    return key == 0 ? TRUE : FALSE;
   }
 
   static gboolean Mapped(GtkWidget*, GdkEvent*, gpointer data) {
@@ -83,6 +92,8 @@ TForm::TForm(int designWidth, int designHeight, int fontHeight)
   g_signal_connect(FWindow, "delete-event", G_CALLBACK(TFormSignals::Delete), this);
   g_signal_connect(FWindow, "destroy", G_CALLBACK(TFormSignals::Destroyed), this);
   g_signal_connect(FWindow, "map-event", G_CALLBACK(TFormSignals::Mapped), this);
+  // Connected first, so it runs before GTK hands the key to the focused widget.
+  g_signal_connect(FWindow, "key-press-event", G_CALLBACK(TFormSignals::KeyPress), this);
   AllForms().push_back(this);
 }
 

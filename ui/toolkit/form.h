@@ -60,6 +60,9 @@ class TForm {
   // (anchors already applied). OnClose: the user closed the window, or it was destroyed
   // from outside; unset, closing hides the window.
   std::function<void()> OnShow, OnResize, OnClose;
+  // A key pressed anywhere in the window, before the control with the focus sees it (key as
+  // KeyCodeOf gives it; set it to 0 to keep the key from that control).
+  std::function<void(int& key, unsigned shift)> OnKeyDown;
 
   // True from the first step of tearing the window down on; handlers stay quiet then.
   bool Destroying() const { return FDestroying; }

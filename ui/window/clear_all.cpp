@@ -25,6 +25,9 @@ void TfrmMain::btnAzzeraProgramClick() {
   FMachine.SetCurrentState("");
   lblState.SetCaption("");
   cmbInitialState.SetText("");
+  // Everything starts again: the step counter and the history too.
+  FMachine.RestartHistory();
+  ShowCurrentState();
   FollowProgramInDiagram();
 }
 

@@ -116,6 +116,7 @@ void TfrmMain::btnInsertProgramClick() {
   for (int32_t i = m; i > r; --i)
     for (int c = 0; c < kGridColumns; ++c) SetProgramCellText(i, c, ProgramCellText(i - 1, c));
   for (int c = 0; c < kGridColumns; ++c) SetProgramCellText(r, c, "");
+  HighlightRule();  // the mark goes with the rows
   FocusProgramCell(r, 0);
   FollowProgramInDiagram();
 }
@@ -138,6 +139,7 @@ void TfrmMain::btnMoveUpProgramClick() {
     SetProgramCellText(r, c, std::move(above));
   }
   FCurrentRow = r - 1;
+  HighlightRule();  // the mark goes with the rows
   FocusProgramCell(r - 1, 0);
   FollowProgramInDiagram();
 }
@@ -155,6 +157,7 @@ void TfrmMain::btnMoveDownProgramClick() {
     SetProgramCellText(r, c, std::move(below));
   }
   FCurrentRow = r + 1;
+  HighlightRule();  // the mark goes with the rows
   FocusProgramCell(r + 1, 0);
   FollowProgramInDiagram();
 }
@@ -165,6 +168,7 @@ void TfrmMain::btnDeleteProgramClick() {
   for (int32_t i = r; i < m - 1; ++i)
     for (int c = 0; c < kGridColumns; ++c) SetProgramCellText(i, c, ProgramCellText(i + 1, c));
   for (int c = 0; c < kGridColumns; ++c) SetProgramCellText(m - 1, c, "");
+  HighlightRule();  // the mark goes with the rows
   FocusProgramCell(r, 0);
   FollowProgramInDiagram();
 }

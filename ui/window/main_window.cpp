@@ -3,6 +3,7 @@
 #include "ui/window/main_window.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ TfrmMain::TfrmMain(TDialogs& dialogs)
       btnDiagram(*this),
       lblSteps(*this),
       lblReason(*this),
+      lblGoToStep(*this),
+      edtGoToStep(*this),
       imgTape(*this),
       FDialogs(dialogs) {
   CreateControls();
@@ -92,10 +95,11 @@ void TfrmMain::CreateControls() {
   const TButtonDesign buttons[] = {
       {btnReset, "Reset", "Resetta la MdT riportandola alle condizioni iniziali", 16, 12, akDefault,
        &TfrmMain::btnResetClick, 0},
-      {btnStep, "Passo", "Avanza di un passo", 148, 12, akDefault, &TfrmMain::btnStepClick, 1},
-      {btnStart, "Avvia", "Avvia l'esecuzione automatica", 272, 12, akDefault,
+      {btnStep, "Passo", "Avanza di un passo (F10)", 148, 12, akDefault, &TfrmMain::btnStepClick,
+       1},
+      {btnStart, "Avvia", "Avvia l'esecuzione automatica (F5)", 272, 12, akDefault,
        &TfrmMain::btnStartClick, 2},
-      {btnStop, "Ferma", "Ferma l'esecuzione automatica", 396, 12, akDefault,
+      {btnStop, "Ferma", "Ferma l'esecuzione automatica (Maiusc+F5)", 396, 12, akDefault,
        &TfrmMain::btnStopClick, 3},
       {btnHelp, "Informazioni", "Visualizza le informazioni relative al programma", 716, 12,
        akDefault, &TfrmMain::btnHelpClick, 5},
@@ -125,7 +129,7 @@ void TfrmMain::CreateControls() {
        akLeftBottom, &TfrmMain::btnInsertSymbolClick, 20},
       {btnDeleteSymbol, "Cancella", "Cancella la cella corrente", 536, 389, akLeftBottom,
        &TfrmMain::btnDeleteSymbolClick, 21},
-      {btnBack, "Indietro", "Torna al passo precedente", 268, 52, akDefault,
+      {btnBack, "Indietro", "Torna al passo precedente (Maiusc+F10)", 268, 52, akDefault,
        &TfrmMain::btnBackClick, 22},
       {btnCheck, "Verifica", "Prova il programma su un file di casi", 524, 52, akDefault,
        &TfrmMain::btnCheckClick, 23, 150},
@@ -144,6 +148,7 @@ void TfrmMain::CreateControls() {
       {cmbInitialState, 128, 349, 140, 36, akLeftBottom, 14},
       {sbProgram, 18, 108, 694, 238, akTop | akLeft | akBottom, 15},
       {sbInput, 18, 421, 807, 52, akLeftBottom, 16},
+      {edtGoToStep, 600, 12, 104, 29, akDefault, 25},
   };
   std::vector<const TControl*> tabOrder(std::size(buttons) + std::size(boxes));
   for (const TButtonDesign& d : buttons) {
@@ -177,7 +182,10 @@ void TfrmMain::CreateControls() {
       {lblState, "", 18, 477, 807, 54},
       {lblSteps, "Passi: 0", 284, 357, 150, 19},
       {lblReason, "", 440, 349, 390, 36},
+      {lblGoToStep, "Vai al passo", 600, 0, 60, 10},
   };
+  // The explanation keeps its band whatever its text: set before the band is.
+  lblReason.SetAutoSize(false);
   for (const TLabelDesign& d : labels) {
     d.Label.SetBounds(d.Left, d.Top, d.Width, d.Height);
     d.Label.SetCaption(d.Caption);
@@ -185,8 +193,19 @@ void TfrmMain::CreateControls() {
   Label1.SetFontHeight(9);
   Label6.SetAnchors(akLeft | akBottom);
   lblSteps.SetAnchors(akLeft | akBottom);
-  lblReason.SetAutoSize(false);
   lblReason.SetAnchors(akLeft | akRight | akBottom);
+  lblReason.SetAlignment(TAlignment::MiddleLeft);
+  lblReason.SetWordWrap(2);
+  lblReason.SetFontHeight(14);  // two lines fit the band
+  lblGoToStep.SetFontHeight(9);
+  // The new controls explain themselves in a tooltip; the first design's keep theirs hidden.
+  // The explanation's tooltip holds its whole text, which two lines may cut short.
+  lblSteps.SetHint("Passi eseguiti dall'ultimo Reset, caricamento o Pulisci");
+  edtGoToStep.SetHint("Scrivi un passo già raggiunto e premi Invio per tornarci");
+  for (TControl* c : std::initializer_list<TControl*>{&btnBack, &lblSteps, &lblReason, &edtGoToStep,
+                                                      &lblGoToStep})
+    c->SetShowHint(true);
+  lblGoToStep.SetHint(edtGoToStep.Hint());
   lblState.SetAutoSize(false);
   lblState.SetBounds(18, 477, 807, 54);
   lblState.SetAnchors(akLeft | akRight | akBottom);
@@ -230,6 +249,8 @@ void TfrmMain::WireEvents() {
   cmbInitialState.OnKeyDown = [this](int& key, unsigned shift) {
     cmbInitialStateKeyDown(key, shift);
   };
+  OnKeyDown = [this](int& key, unsigned shift) { FormKeyDown(key, shift); };
+  edtGoToStep.OnKeyDown = [this](int& key, unsigned shift) { edtGoToStepKeyDown(key, shift); };
 }
 
 // The grid and the strip keep their cells in a model and real widgets only for what is in view;
@@ -287,6 +308,9 @@ void TfrmMain::FormCreate() {
   EnsureProgramRows(10);
   DrawTape();
   ShowInput();
+  // Every kind of run stops at a proven endless loop.
+  FMachine.SetLoopCheck(true);
+  ShowCurrentState();
 }
 
 void TfrmMain::FormShow() {

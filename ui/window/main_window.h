@@ -19,6 +19,7 @@
 #include "ui/logic/run_state.h"
 #include "ui/toolkit/controls.h"
 #include "ui/toolkit/dialogs.h"
+#include "ui/toolkit/edit.h"
 #include "ui/toolkit/form.h"
 #include "ui/toolkit/image.h"
 #include "ui/toolkit/timer.h"
@@ -28,6 +29,7 @@ namespace nastro::ui {
 
 inline constexpr TColor clLightYellow = 0xFFFF97;
 inline constexpr TColor clOrange = 0xFF7200;
+inline constexpr TColor clLoopViolet = 0xE0B0FF;
 inline constexpr TColor clRunning = 0x008000;
 inline constexpr TColor clStopped = 0xFF0000;
 inline constexpr TColor clCellNormalBack = 0xFFFFFF;
@@ -68,6 +70,9 @@ class TfrmMain : public TForm {
   // right of "Pulisci", and the band right of the initial-state box.
   TButton btnBack, btnCheck, btnDiagram;
   TLabel lblSteps, lblReason;
+  // Beside the run indicator: a step already reached, typed, is gone to with Enter.
+  TLabel lblGoToStep;
+  TEdit edtGoToStep;
   TImage imgTape;
   TTimer tmrClock, tmrSplash, tmrResize;
   // Open and save dialog settings, shared by the program and the tape commands.
@@ -88,6 +93,8 @@ class TfrmMain : public TForm {
   void tmrSplashTimer();
   void btnHelpClick();
   void Resize();
+  // F5, Shift+F5, F10, Shift+F10 press the run buttons wherever the focus is.
+  void FormKeyDown(int& key, unsigned shift);
 
   // Tape view.
   void DrawTape();
@@ -151,10 +158,10 @@ class TfrmMain : public TForm {
   void btnStepClick();
   void btnStartClick();
   void btnStopClick();
-  // The state label follows the machine.
+  // The state label, the step counter and the explanation beside it follow the machine.
   void ShowCurrentState();
   // Hands one event to the run-state machine and applies what it changes.
-  void Drive(TRunEvent event, int speed = 0);
+  void Drive(TRunEvent event, int speed = 0, TLabelTone at = TLabelTone::Normal);
   static TColor IndicatorColor(TIndicator indicator);
   static TColor LabelColor(TLabelTone tone);
 
@@ -172,8 +179,13 @@ class TfrmMain : public TForm {
   void ShowLoadedInput();
   void btnAzzeraProgramClick();
 
-  // "Indietro" (run_control.cpp), "Verifica" (case_check.cpp), "Diagramma" (diagram_view.cpp).
+  // "Indietro" and "Vai al passo" (run_control.cpp), "Verifica" (case_check.cpp), "Diagramma"
+  // (diagram_view.cpp).
   void btnBackClick();
+  void edtGoToStepKeyDown(int& key, unsigned shift);
+  // After the machine went to another step of its history: the run ends, everything shown
+  // follows the configuration reached.
+  void ShowStepReached();
   void btnCheckClick();
   void btnDiagramClick();
   // "Verifica" (case_check.cpp): a case chosen in the results window goes on the tape; a check

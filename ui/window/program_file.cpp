@@ -41,12 +41,20 @@ void TfrmMain::btnLoadProgramClick() {
   if (!name) return;
   if (!LoadProgram(*name)) return;
   ShowProgram();
+  // The grid shows the program from its first row.
+  const TCellRect view = FProgramCells->View();
+  FProgramCells->ScrollBy(view.Left, view.Top);
   if (const std::string* state = FirstStateAfterLoad(FMachine.Rules())) {
     const std::string first = *state;
     FMachine.SetCurrentState(first);
     lblState.SetCaption(first);
     cmbInitialState.SetText(first);
+    // A new state: an earlier halt's colour and words no longer apply.
+    Drive(TRunEvent::StateSet);
   }
+  // A load is a new start: the step counter and the history begin again.
+  FMachine.RestartHistory();
+  ShowCurrentState();
   HighlightRule();
   FollowProgramInDiagram();
 }

@@ -1,8 +1,12 @@
-// Running the machine: one step, timed and fast runs, stop, reset, and the mark on the
-// grid row of the rule that applies next.
+// Running the machine: one step, timed and fast runs, stop, reset, going back through the
+// history, the keys of the run buttons, and the mark on the grid row of the rule that applies
+// next.
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
+#include "ui/logic/run_texts.h"
 #include "ui/logic/window_rules.h"
 #include "ui/toolkit/application.h"
 #include "ui/window/main_window.h"
@@ -14,6 +18,9 @@ namespace {
 // enough that a click is answered at once, long enough that the engine keeps almost all of
 // its speed.
 constexpr auto kBurstSlice = std::chrono::milliseconds(4);
+constexpr int kEnter = 13;
+constexpr int kF5 = 116;
+constexpr int kF10 = 121;
 }  // namespace
 
 void TfrmMain::ExecuteStep() {
@@ -23,7 +30,7 @@ void TfrmMain::ExecuteStep() {
   for (;;) {
     // Without fast mode the engine applies at most one rule; in fast mode it runs until
     // the slice is over. Everything it reads is read afresh on each call, so commands
-    // handled between two calls (a reset, a new program) count from the next one.
+    // handled between two calls (a new program, a cell typed) count from the next one.
     const TBurstResult r = FMachine.RunBurst(kBurstSlice);
     if (r.Steps > 0) {
       applied = true;
@@ -34,28 +41,46 @@ void TfrmMain::ExecuteStep() {
       if (!applied) Drive(TRunEvent::Halt);
       break;
     }
+    if (r.End == TBurstEnd::Loop) {
+      Drive(TRunEvent::Loop);
+      break;
+    }
     if (r.End == TBurstEnd::FastModeOff) break;
     Application().ProcessMessages();
-    if (FClosing) break;
+    // "Ferma", "Reset", "Indietro", ... handled just now end the burst here.
+    if (FClosing || !FRun.BurstGoesOn()) break;
   }
   DrawTape();
   HighlightRule();
 }
 
 void TfrmMain::ShowCurrentState() {
-  // Redrawing the big label costs more than comparing its text.
+  // Redrawing a label costs more than comparing its text: a fast run comes here every slice.
   const std::string& state = FMachine.CurrentState();
   if (lblState.Caption() != state) lblState.SetCaption(state);
+  const std::string steps = StepsCaption(FMachine.Steps());
+  if (lblSteps.Caption() != steps) lblSteps.SetCaption(steps);
+  const TLabelTone tone = FRun.Label();
+  const std::string reason =
+      ReasonText(tone, tone == TLabelTone::Halted ? FMachine.HaltReason() : std::nullopt,
+                 tone == TLabelTone::Looping ? FMachine.Loop() : std::nullopt);
+  if (lblReason.Caption() != reason) {
+    lblReason.SetCaption(reason);
+    lblReason.SetHint(reason);
+  }
   FollowConfigurationInDiagram();
 }
 
-void TfrmMain::Drive(TRunEvent event, int speed) {
-  const TRunEffects e = FRun.Handle(event, speed);
+void TfrmMain::Drive(TRunEvent event, int speed, TLabelTone at) {
+  const TRunEffects e = FRun.Handle(event, speed, at);
   if (e.FastMode) FMachine.FFastMode = *e.FastMode;
   if (e.Interval) tmrClock.SetInterval(*e.Interval);
   if (e.Clock) tmrClock.SetEnabled(*e.Clock);
   if (e.Indicator) shpRun.SetBrushColor(IndicatorColor(*e.Indicator));
-  if (e.Label) lblState.SetColor(LabelColor(*e.Label));
+  if (e.Label) {
+    lblState.SetColor(LabelColor(*e.Label));
+    ShowCurrentState();
+  }
 }
 
 TColor TfrmMain::IndicatorColor(TIndicator indicator) {
@@ -63,10 +88,21 @@ TColor TfrmMain::IndicatorColor(TIndicator indicator) {
 }
 
 TColor TfrmMain::LabelColor(TLabelTone tone) {
-  return tone == TLabelTone::Halted ? clOrange : clLightYellow;
+  switch (tone) {
+    case TLabelTone::Halted:
+      return clOrange;
+    case TLabelTone::Looping:
+      return clLoopViolet;
+    case TLabelTone::Normal:
+      break;
+  }
+  return clLightYellow;
 }
 
 void TfrmMain::HighlightRule() {
+  // The mark follows the grid as it stands, read exactly as a step reads it: after a row
+  // command or an edit it never points at a rule that has moved.
+  ReadProgramGrid();
   const int32_t rows = ProgramRowCount();
   for (int32_t row = 0; row < rows; ++row)
     SetProgramRowColors(row, clCellNormalBack, clCellNormalText);
@@ -81,12 +117,15 @@ void TfrmMain::tmrClockTimer() {
 }
 
 void TfrmMain::btnResetClick() {
+  // Any run ends first (a fast burst at its next slice), then the machine is reset.
   Drive(TRunEvent::Reset);
   FMachine.SetCurrentState(FMachine.FInitialState);
   lblState.SetCaption(FMachine.FInitialState);
   cmbInitialState.SetText(FMachine.FInitialState);
   ReadInputCells();
   FMachine.ResetTape();
+  FMachine.RestartHistory();
+  ShowCurrentState();
   DrawTape();
   HighlightRule();
 }
@@ -104,8 +143,46 @@ void TfrmMain::btnStartClick() {
 void TfrmMain::btnStopClick() {
   Drive(TRunEvent::Stop);
   DrawTape();
+  HighlightRule();
 }
 
-void TfrmMain::btnBackClick() {}
+void TfrmMain::btnBackClick() {
+  if (FMachine.StepBack()) ShowStepReached();
+}
+
+void TfrmMain::edtGoToStepKeyDown(int& key, unsigned /*shift*/) {
+  if (key != kEnter) return;
+  key = 0;
+  const std::optional<int64_t> step = ParseStepNumber(edtGoToStep.Text());
+  if (step) {
+    // A step beyond the last one reached goes to the last one.
+    const int64_t target = std::min(*step, FMachine.HighestStep());
+    if (target != FMachine.Steps() && FMachine.GoToStep(target)) ShowStepReached();
+    edtGoToStep.SetText(GroupThousands(FMachine.Steps()));
+  }
+  edtGoToStep.SelectAll();
+}
+
+void TfrmMain::ShowStepReached() {
+  // What the label says there is read from the grid as it stands, like the mark.
+  ReadProgramGrid();
+  const std::optional<TLoop> loop = FMachine.Loop();
+  Drive(TRunEvent::Travel, 0,
+        ToneAt(FMachine.FindRule() >= 0, loop && loop->ProvenAt == FMachine.Steps()));
+  ShowCurrentState();
+  DrawTape();
+  HighlightRule();  // the diagram follows from there
+}
+
+void TfrmMain::FormKeyDown(int& key, unsigned shift) {
+  if ((shift & (ssCtrl | ssAlt)) != 0) return;
+  const bool shifted = (shift & ssShift) != 0;
+  TButton* button = nullptr;
+  if (key == kF5) button = shifted ? &btnStop : &btnStart;
+  if (key == kF10) button = shifted ? &btnBack : &btnStep;
+  if (button == nullptr) return;
+  key = 0;
+  button->Click();
+}
 
 }  // namespace nastro::ui

@@ -30,7 +30,14 @@ void TfrmMain::SaveInput(const std::string& name) {
 
 void TfrmMain::ShowLoadedInput() {
   ShowInput();
+  // The strip shows the tape from cell 0, where the head now stands.
+  const TCellRect view = FInputCells->View();
+  FInputCells->ScrollBy(view.Left, 0);
   FMachine.ResetTape();
+  // A new tape under the head: an earlier halt's colour and words no longer apply, and the
+  // step counter and the history begin again.
+  FMachine.RestartHistory();
+  Drive(TRunEvent::StateSet);
   DrawTape();
   HighlightRule();
 }

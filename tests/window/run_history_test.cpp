@@ -1,0 +1,307 @@
+// Understanding a run in the window: the step counter, why the machine stopped (a halt, a
+// proven endless loop), "Indietro", "Vai al passo", the run keys wherever the focus is, and the
+// history kept across edits but dropped when a run goes on from an earlier step.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "run_fixture.h"
+#include "ui/logic/run_texts.h"
+
+namespace nastro::ui {
+namespace {
+
+using test::RunLoopFor;
+using test::RunLoopUntil;
+using test::TRow;
+
+// Two steps, then no rule for q2 with the 0 it wrote under the head.
+const std::vector<TRow> kTwoSteps = {{"q0", "", "q1", "1", ">"}, {"q1", "", "q2", "0", "-"}};
+// Two states handing over to each other on the spot: the same two steps for ever.
+const std::vector<TRow> kPingPong = {{"p", "", "r", "", "-"}, {"r", "", "p", "", "-"}};
+// Turns 25 ones into zeros, then halts on the blank after them.
+const std::vector<TRow> kZeros = {{"w", "1", "w", "0", ">"}};
+
+class RunHistoryTest : public test::RunWindowTest {
+ protected:
+  void SetUp() override {
+    RunWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    frm->frmSplash().Hide();
+    // No window manager runs: hand the window the X input focus ourselves.
+    gdk_window_focus(frm->Window()->window, GDK_CURRENT_TIME);
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return gtk_window_is_active(GTK_WINDOW(frm->Window())); }, 3000));
+    Settle();
+  }
+  void Settle() {
+    gdk_display_sync(gdk_display_get_default());
+    RunLoopFor(30);
+  }
+  // A real key press through the X server, to whatever holds the focus.
+  void Key(guint keyval, bool shift = false) {
+    const auto mods = shift ? GDK_SHIFT_MASK : GdkModifierType(0);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+      gdk_test_simulate_key(frm->Window()->window, -1, -1, keyval, mods, type);
+    Settle();
+  }
+  void Back() { frm->btnBack.Click(); }
+  void GoTo(const std::string& typed) {
+    frm->edtGoToStep.SetFocus();
+    Settle();
+    frm->edtGoToStep.SetText(typed);
+    Key(GDK_KEY_Return);
+  }
+  void RunFast() {
+    frm->cmbSpeed.SetItemIndex(0);
+    frm->btnStart.Click();
+    ASSERT_TRUE(RunLoopUntil([&] { return !frm->tmrClock.Enabled(); }, 5000));
+  }
+  std::string Steps() { return frm->lblSteps.Caption(); }
+  std::string Reason() { return frm->lblReason.Caption(); }
+  // What the window shows of a configuration.
+  struct TShown {
+    std::string State, Steps, Reason;
+    int32_t Head;
+    std::vector<std::string> Tape;
+    std::vector<int> Marked;
+    TColor Label;
+    bool operator==(const TShown&) const = default;
+  };
+  TShown Shown() {
+    return {frm->lblState.Caption(), Steps(),     Reason(),
+            Machine().HeadPos(),     WorkTape(4), HighlightedRows(),
+            frm->lblState.Color()};
+  }
+};
+
+TEST_F(RunHistoryTest, TheCounterCountsStepsSinceTheLastReset) {
+  SetGrid(kZeros);
+  SetStrip(std::vector<std::string>(25, "1"));
+  StartAt("w");
+  EXPECT_EQ(Steps(), "Passi: 0");
+  for (int i = 1; i <= 3; ++i) {
+    frm->btnStep.Click();
+    EXPECT_EQ(Steps(), StepsCaption(i));
+  }
+  RunFast();
+  EXPECT_EQ(Steps(), "Passi: 25");
+  frm->btnReset.Click();
+  EXPECT_EQ(Steps(), "Passi: 0");
+  // "Pulisci" starts again too.
+  frm->btnStep.Click();
+  ASSERT_EQ(Steps(), "Passi: 1");
+  dialogs.MessageAnswers.push_back(IDYES);
+  frm->btnAzzeraProgram.Click();
+  EXPECT_EQ(Steps(), "Passi: 0");
+}
+
+TEST_F(RunHistoryTest, AHaltIsExplainedBesideTheState) {
+  // An empty program: no rule for the empty state and the blank.
+  frm->btnStep.Click();
+  EXPECT_EQ(Reason(), "Nessuna regola per lo stato «» con il simbolo «_»");
+  SetGrid(kTwoSteps);
+  StartAt("q0");
+  EXPECT_EQ(Reason(), "");  // a reset starts afresh
+  for (int i = 0; i < 3; ++i) frm->btnStep.Click();
+  EXPECT_EQ(frm->lblState.Color(), clOrange);
+  EXPECT_EQ(Reason(), "Nessuna regola per lo stato «q2» con il simbolo «0»");
+  EXPECT_EQ(frm->lblReason.Hint(), Reason());
+  std::string shown = frm->lblReason.ShownText();
+  std::replace(shown.begin(), shown.end(), '\n', ' ');
+  EXPECT_EQ(shown, Reason());
+  EXPECT_TRUE(frm->lblReason.Visible());
+  // The band the explanation stands in, whatever its text.
+  EXPECT_EQ(frm->lblReason.Width(), 390);
+  EXPECT_EQ(frm->lblReason.Height(), 36);
+  RunLoopFor(50);
+  EXPECT_EQ(frm->lblReason.Widget()->allocation.width, 390);
+  EXPECT_EQ(Steps(), "Passi: 2");
+}
+
+TEST_F(RunHistoryTest, AProvenLoopStopsTheRunInEveryKindOfRun) {
+  const std::string words =
+      "Ciclo infinito: dal passo 0 la macchina ripete all'infinito gli stessi 2 passi";
+  // Fast, timed, and step by step.
+  for (int speed : {0, 1, -1}) {
+    SetGrid(kPingPong);
+    StartAt("p");
+    if (speed >= 0) {
+      frm->cmbSpeed.SetItemIndex(speed);
+      frm->btnStart.Click();
+      ASSERT_TRUE(RunLoopUntil([&] { return !frm->tmrClock.Enabled(); }, 5000)) << speed;
+    } else {
+      for (int i = 0; i < 10 && frm->lblState.Color() != clLoopViolet; ++i) frm->btnStep.Click();
+    }
+    EXPECT_EQ(frm->shpRun.BrushColor(), clStopped) << speed;
+    EXPECT_EQ(frm->lblState.Color(), clLoopViolet) << speed;
+    EXPECT_EQ(Reason(), words) << speed;
+    ASSERT_TRUE(Machine().Loop().has_value());
+    EXPECT_EQ(Steps(), StepsCaption(Machine().Loop()->ProvenAt)) << speed;
+  }
+  // The walk round the blank tape comes back after 99,999 steps.
+  SetGrid({{"A", "", "A", "", ">"}});
+  StartAt("A");
+  RunFast();
+  EXPECT_EQ(Reason(),
+            "Ciclo infinito: dal passo 0 la macchina ripete all'infinito gli stessi 99.999 passi");
+  // A step after the proof runs on as an ordinary step.
+  frm->btnStep.Click();
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(Reason(), "");
+}
+
+TEST_F(RunHistoryTest, BackUndoesStepsDownToTheResetPoint) {
+  SetGrid(kTwoSteps);
+  StartAt("q0");
+  std::vector<TShown> seen{Shown()};
+  for (int i = 0; i < 2; ++i) {
+    frm->btnStep.Click();
+    seen.push_back(Shown());
+  }
+  frm->btnStep.Click();
+  const TShown halted = Shown();
+  ASSERT_EQ(halted.Label, clOrange);
+  // Back from the halt: each press shows exactly what the steps showed, in reverse.
+  for (int i = 1; i >= 0; --i) {
+    Back();
+    EXPECT_TRUE(Shown() == seen[i]) << "step " << i << ": " << Shown().State << ", "
+                                    << Shown().Steps << ", head " << Shown().Head;
+  }
+  // Nothing before the reset point.
+  Back();
+  EXPECT_TRUE(Shown() == seen[0]);
+  EXPECT_EQ(Machine().Steps(), 0);
+  // Forward again to where it halted: the halt's colour and words come back.
+  GoTo("2");
+  EXPECT_TRUE(Shown() == halted) << Shown().Reason;
+}
+
+TEST_F(RunHistoryTest, BackAndGoToStepAfterAFastRun) {
+  SetGrid(kZeros);
+  SetStrip(std::vector<std::string>(25, "1"));
+  StartAt("w");
+  RunFast();
+  ASSERT_EQ(Steps(), "Passi: 25");
+  ASSERT_EQ(frm->lblState.Color(), clOrange);
+  Back();
+  EXPECT_EQ(Steps(), "Passi: 24");
+  EXPECT_EQ(Machine().HeadPos(), 24);
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(Reason(), "");
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{0});
+
+  GoTo("10");
+  EXPECT_EQ(Steps(), "Passi: 10");
+  EXPECT_EQ(Machine().HeadPos(), 10);
+  EXPECT_EQ(Machine().WorkCell(9), "0");
+  EXPECT_EQ(Machine().WorkCell(10), "1");
+  EXPECT_EQ(frm->edtGoToStep.Text(), "10");
+  // Beyond the last step reached: the last one, where the machine halted.
+  GoTo("1.000");
+  EXPECT_EQ(Steps(), "Passi: 25");
+  EXPECT_EQ(frm->lblState.Color(), clOrange);
+  EXPECT_EQ(Reason(), "Nessuna regola per lo stato «w» con il simbolo «_»");
+  EXPECT_EQ(frm->edtGoToStep.Text(), "25");
+  // Not a number: nothing moves.
+  GoTo("dieci");
+  EXPECT_EQ(Steps(), "Passi: 25");
+  GoTo("0");
+  EXPECT_EQ(Steps(), "Passi: 0");
+  EXPECT_EQ(Machine().HeadPos(), 0);
+  EXPECT_EQ(WorkTape(2), (std::vector<std::string>{"1", "1"}));
+}
+
+TEST_F(RunHistoryTest, GoingBackDuringARunEndsIt) {
+  SetGrid(kZeros);
+  SetStrip(std::vector<std::string>(25, "1"));
+  StartAt("w");
+  frm->cmbSpeed.SetItemIndex(1);
+  frm->btnStart.Click();
+  ASSERT_TRUE(RunLoopUntil([&] { return Machine().Steps() >= 2; }, 3000));
+  Back();
+  const int64_t at = Machine().Steps();
+  EXPECT_FALSE(frm->tmrClock.Enabled());
+  EXPECT_EQ(frm->shpRun.BrushColor(), clStopped);
+  RunLoopFor(450);
+  EXPECT_EQ(Machine().Steps(), at);
+}
+
+TEST_F(RunHistoryTest, EditsKeepTheHistoryAndAStepFromEarlierDropsWhatFollowed) {
+  SetGrid(kTwoSteps);
+  StartAt("q0");
+  frm->btnStep.Click();
+  frm->btnStep.Click();
+  // The second rule now writes a 7; the strip changes too. Neither is a reset point.
+  Grid().SetText(1 * 5 + 3, "7");
+  SetStrip({"x"});
+  Back();
+  EXPECT_EQ(Steps(), "Passi: 1");
+  EXPECT_EQ(WorkTape(2), (std::vector<std::string>{"1", ""}));
+  EXPECT_EQ(Machine().HighestStep(), 2);
+  // Going on from step 1 takes the rules as they are now, and drops the step that was.
+  frm->btnStep.Click();
+  EXPECT_EQ(WorkTape(2), (std::vector<std::string>{"1", "7"}));
+  EXPECT_EQ(Machine().HighestStep(), 2);
+  GoTo("0");
+  GoTo("2");
+  EXPECT_EQ(WorkTape(2), (std::vector<std::string>{"1", "7"}));
+  // "Reset" is a new start: no history before it.
+  frm->btnReset.Click();
+  EXPECT_EQ(Machine().HighestStep(), 0);
+  Back();
+  EXPECT_EQ(Steps(), "Passi: 0");
+}
+
+// The mark reads the grid as it stands whenever it is drawn.
+TEST_F(RunHistoryTest, TheMarkStaysOnItsRuleWhenRowsMove) {
+  SetGrid(kTwoSteps);
+  StartAt("q0");
+  ASSERT_EQ(HighlightedRows(), std::vector<int>{0});
+  TfrmMainProbe::CurrentRow(*frm) = 0;
+  frm->btnInsertProgram.Click();
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{1});
+  TfrmMainProbe::CurrentRow(*frm) = 1;
+  frm->btnMoveDownProgram.Click();
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{2});
+  TfrmMainProbe::CurrentRow(*frm) = 0;
+  frm->btnDeleteProgram.Click();
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{1});
+}
+
+TEST_F(RunHistoryTest, RunKeysWorkWhereverTheFocusIs) {
+  SetGrid(kZeros);
+  SetStrip(std::vector<std::string>(25, "1"));
+  StartAt("w");
+  // In a grid cell, then in a strip cell.
+  Grid().SetFocus(2 * 5 + 1);
+  Settle();
+  Key(GDK_KEY_F10);
+  Key(GDK_KEY_F10);
+  EXPECT_EQ(Machine().Steps(), 2);
+  Strip().SetFocus(3);
+  Settle();
+  Key(GDK_KEY_F10, true);
+  EXPECT_EQ(Machine().Steps(), 1);
+  EXPECT_EQ(Strip().FocusedCell(), 3);
+  EXPECT_EQ(Grid().Text(2 * 5 + 1), "");  // no key reached the cells
+  EXPECT_EQ(Strip().Text(3), "1");
+  frm->cmbSpeed.SetItemIndex(3);
+  Key(GDK_KEY_F5);
+  EXPECT_TRUE(frm->tmrClock.Enabled());
+  EXPECT_EQ(frm->shpRun.BrushColor(), clRunning);
+  Key(GDK_KEY_F5, true);
+  EXPECT_FALSE(frm->tmrClock.Enabled());
+  EXPECT_EQ(frm->shpRun.BrushColor(), clStopped);
+  // The hints name the keys.
+  EXPECT_EQ(frm->btnStep.Hint(), "Avanza di un passo (F10)");
+  EXPECT_EQ(frm->btnBack.Hint(), "Torna al passo precedente (Maiusc+F10)");
+  EXPECT_EQ(frm->btnStart.Hint(), "Avvia l'esecuzione automatica (F5)");
+  EXPECT_EQ(frm->btnStop.Hint(), "Ferma l'esecuzione automatica (Maiusc+F5)");
+}
+
+}  // namespace
+}  // namespace nastro::ui
