@@ -204,6 +204,9 @@ TEST_F(MainWindowTest, TabOrderFollowsTheCommands) {
       frm->btnTrasferisci.Widget(),
       frm->btnInsertSymbol.Widget(),
       frm->btnDeleteSymbol.Widget(),
+      frm->btnBack.Widget(),
+      frm->btnCheck.Widget(),
+      frm->btnDiagram.Widget(),
   };
   EXPECT_EQ(got, expected);
 }

@@ -14,6 +14,7 @@
 
 #include "core/machine.h"
 #include "ui/cells/cell_surface.h"
+#include "ui/logic/cell_text.h"
 #include "ui/logic/run_state.h"
 #include "ui/toolkit/controls.h"
 #include "ui/toolkit/dialogs.h"
@@ -68,6 +69,9 @@ class TfrmMain : public TForm {
   TLabel lblSteps, lblReason;
   TImage imgTape;
   TTimer tmrClock, tmrSplash, tmrResize;
+  // "Informazioni" opens the help page when this fires, 2 s after the splash came up; the
+  // window keeps answering meanwhile.
+  TTimer tmrHelp;
   // Open and save dialog settings, shared by the program and the tape commands.
   TFileDialogOptions dlgLoad, dlgSave;
 
@@ -85,7 +89,15 @@ class TfrmMain : public TForm {
   void tmrResizeTimer();
   void tmrSplashTimer();
   void btnHelpClick();
+  void tmrHelpTimer();
   void Resize();
+
+  // Ctrl+Tab and Ctrl+Shift+Tab between groups of controls (keyboard.cpp).
+  std::vector<TControl*> FocusGroupControls(TFocusGroup group);
+  bool FocusedGroup(TFocusGroup& group);
+  bool FocusIntoGroup(TFocusGroup group);
+  void MoveFocusGroup(bool backwards);
+  static gboolean WindowKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
 
   // Tape view.
   void DrawTape();
@@ -119,6 +131,8 @@ class TfrmMain : public TForm {
   int32_t InputCellCount() const;
   void ReadInputCells();
   void cmbGridIEnter(TCellRef sender);
+  // The wheel over the strip moves it sideways, never a cell's value.
+  void sbInputMouseWheel(int delta, bool& handled);
   void btnTrasferisciClick();
   void btnInsertSymbolClick();
   void btnDeleteSymbolClick();
@@ -135,6 +149,9 @@ class TfrmMain : public TForm {
   // The known symbols and every symbol drop-down's items; every cell keeps its text.
   void ClearSymbolItems();
   void ClearState();
+  // The same for the widgets alone, after a load has already set the machine's lists.
+  void ClearSymbolWidgets();
+  void ClearStateWidgets();
 
   // Initial-state box.
   void cmbInitialStateSelect();
