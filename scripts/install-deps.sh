@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   fonts-dejavu-core librsvg2-bin
   dpkg-dev desktop-file-utils
+  stress-ng
 )
 missing=()
 for p in "${packages[@]}"; do

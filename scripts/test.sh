@@ -4,10 +4,18 @@
 #   1. core and file tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   2. each libFuzzer target for FUZZ_SECONDS (default 60),
 #   3. the Release build's whole suite (window tests under Xvfb) through CTest.
+# NASTRO_STRESS=1 runs it all with two CPU hogs beside it (stress-ng --cpu 2), as on a busy CI
+# machine: no test may depend on how fast the machine is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
+if [ "${NASTRO_STRESS:-0}" = 1 ]; then
+  echo "== two CPU hogs run beside every step (stress-ng --cpu 2)"
+  stress-ng --cpu 2 --quiet &
+  stress_pid=$!
+  trap 'kill "$stress_pid" 2>/dev/null || true' EXIT
+fi
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
 echo "== formatting: clang-format --dry-run over every source file"

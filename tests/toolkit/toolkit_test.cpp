@@ -28,20 +28,49 @@ using test::RunLoopUntil;
 
 // ---- Timers
 
+// On a clock the test drives: exact however busy the machine.
 TEST(Timer, EnablingAnEnabledTimerLeavesItsCountdownRunning) {
+  TManualClock clock;
   TTimer timer;
   timer.SetInterval(300);
-  double firstTick = 0;
-  timer.OnTimer = [&] {
-    if (firstTick == 0) firstTick = NowMs();
+  std::vector<int64_t> ticks;
+  timer.OnTimer = [&] { ticks.push_back(clock.Now()); };
+  timer.SetEnabled(true);
+  clock.Advance(150);
+  timer.SetEnabled(true);
+  clock.Advance(149);
+  EXPECT_TRUE(ticks.empty());
+  clock.Advance(1);
+  EXPECT_EQ(ticks, std::vector<int64_t>{300});  // not 150 + 300
+  clock.Advance(300);
+  EXPECT_EQ(ticks, (std::vector<int64_t>{300, 600}));
+}
+
+TEST(Timer, AManualClockFiresTimersInOrderAndForgetsDisabledOnes) {
+  TManualClock clock;
+  TTimer fast, slow, off;
+  fast.SetInterval(100);
+  slow.SetInterval(250);
+  off.SetInterval(50);
+  std::vector<std::string> order;
+  fast.OnTimer = [&] { order.push_back("fast " + std::to_string(clock.Now())); };
+  slow.OnTimer = [&] {
+    order.push_back("slow " + std::to_string(clock.Now()));
+    slow.SetEnabled(false);  // from inside its own tick
   };
-  const double t0 = NowMs();
-  timer.SetEnabled(true);
-  RunLoopFor(150);
-  timer.SetEnabled(true);
-  ASSERT_TRUE(RunLoopUntil([&] { return firstTick != 0; }, 2000));
-  EXPECT_GE(firstTick - t0, 299);
-  EXPECT_LT(firstTick - t0, 440);  // not 150 + 300
+  off.OnTimer = [&] { order.push_back("off"); };
+  fast.SetEnabled(true);
+  slow.SetEnabled(true);
+  off.SetEnabled(true);
+  off.SetEnabled(false);
+  clock.Advance(520);
+  EXPECT_EQ(order, (std::vector<std::string>{"fast 100", "fast 200", "slow 250", "fast 300",
+                                             "fast 400", "fast 500"}));
+  fast.SetInterval(40);  // restarts its countdown
+  order.clear();
+  clock.Advance(80);
+  EXPECT_EQ(order, (std::vector<std::string>{"fast 560", "fast 600"}));
+  EXPECT_EQ(clock.Now(), 600);
 }
 
 TEST(Timer, DisablingInsideItsOwnTickStopsIt) {

@@ -85,7 +85,9 @@ TEST_F(EditingTest, StartsWithTenRowsAnd31CellsWhereTheLayoutPutsThem) {
       ASSERT_NE(w, nullptr) << r << "," << c;
       EXPECT_EQ(w->allocation.x, lefts[c]);
       EXPECT_EQ(w->allocation.y, 2 + 34 * r);
-      EXPECT_EQ(w->allocation.width, 128);
+      // The movement column gives up what the vertical scroll bar takes: no sideways scrolling.
+      const int view = frm->sbProgram.Layout()->allocation.width;
+      EXPECT_EQ(w->allocation.width, c < 4 ? 128 : view - lefts[4]);
       EXPECT_EQ(w->allocation.height, 32);
       EXPECT_EQ(Cell(r, c), "");
     }
@@ -331,6 +333,7 @@ TEST_F(EditingTest, ShowInputRefreshesFromTheFirstFilledCellOn) {
 struct TCleanCase {
   const char* Typed;
   const char* Kept;
+  const char* KeptAsSymbol = nullptr;  // when a symbol cell keeps something else
 };
 
 class CleaningTest : public EditingTest,
@@ -348,10 +351,11 @@ TEST_P(CleaningTest, ACellKeepsAWordOrOneSign) {
        {TTarget{Grid(), 5 + 0, true}, TTarget{Grid(), 5 + 3, false}, TTarget{Strip(), 4, false}}) {
     TypeInto(t.Surface, t.Cell, c.Typed);
     Key(enter ? GDK_KEY_Return : GDK_KEY_Tab);
-    EXPECT_EQ(t.Surface.Text(t.Cell), c.Kept) << c.Typed << " in cell " << t.Cell;
+    const char* kept = !t.State && c.KeptAsSymbol != nullptr ? c.KeptAsSymbol : c.Kept;
+    EXPECT_EQ(t.Surface.Text(t.Cell), kept) << c.Typed << " in cell " << t.Cell;
     const TTexts& known = t.State ? P::Machine(*frm).States() : P::Machine(*frm).Symbols();
     TTexts expected = {""};
-    if (*c.Kept != '\0') expected.push_back(c.Kept);
+    if (*kept != '\0') expected.push_back(kept);
     EXPECT_EQ(known, expected);
     if (enter) {
       EXPECT_EQ(t.Surface.FocusedCell(), t.Cell);
@@ -364,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(TCleanCase{"q1", "q1"}, TCleanCase{"q 1", "qX1"},
                                          TCleanCase{"a-b", "aXb"}, TCleanCase{"->", "-"},
                                          TCleanCase{"<<", "<"}, TCleanCase{"(x", ""},
-                                         TCleanCase{"_", "_"}, TCleanCase{"città", "cittXX"},
+                                         TCleanCase{"_", "_", ""}, TCleanCase{"città", "cittXX"},
                                          TCleanCase{"è", ""}, TCleanCase{"  q1 ", "q1"}),
                        ::testing::Bool()));
 
@@ -391,21 +395,25 @@ TEST_F(EditingTest, EveryDropDownOffersTheKnownListAfterARefresh) {
   EXPECT_EQ(Snapshot(Strip().Items(35)), symbols);
 }
 
-TEST_F(EditingTest, TheInitialStateBoxSetsTheStateAsTyped) {
+// Cleaned as a grid state cell is: "q 1" in the box and in the grid is one state, qX1.
+TEST_F(EditingTest, TheInitialStateBoxSetsTheStateCleanedAsAStateCell) {
   frm->lblState.SetColor(clOrange);
   frm->cmbInitialState.SetFocus();
   Settle();
   gtk_entry_set_text(GTK_ENTRY(frm->cmbInitialState.Entry()), " q 1");
   Key(GDK_KEY_Return);
   const TMachine& m = P::Machine(*frm);
-  EXPECT_EQ(m.FInitialState, " q 1");
-  EXPECT_EQ(m.CurrentState(), " q 1");
-  EXPECT_EQ(frm->lblState.Caption(), " q 1");
+  EXPECT_EQ(frm->cmbInitialState.Text(), "qX1");
+  EXPECT_EQ(m.FInitialState, "qX1");
+  EXPECT_EQ(m.CurrentState(), "qX1");
+  EXPECT_EQ(frm->lblState.Caption(), "qX1");
   EXPECT_EQ(frm->lblState.Color(), clLightYellow);
-  EXPECT_EQ(m.States(), TTexts{""});  // joins the list at the next refresh, trimmed
-  TypeInto(Grid(), 0, "a");
+  // The caret stays at the end of the cleaned text.
+  EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(frm->cmbInitialState.Entry())), 3);
+  EXPECT_EQ(m.States(), TTexts{""});  // joins the list at the next refresh
+  TypeInto(Grid(), 0, "q 1");
   Key(GDK_KEY_Tab);
-  EXPECT_EQ(m.States(), (TTexts{"", "a", "q 1"}));
+  EXPECT_EQ(m.States(), (TTexts{"", "qX1"}));
 }
 
 class ClearAllTest : public EditingTest, public ::testing::WithParamInterface<int> {};

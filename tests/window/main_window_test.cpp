@@ -9,6 +9,7 @@
 
 #include "main_window_probe.h"
 #include "ui/toolkit/application.h"
+#include "ui/toolkit/timer.h"
 #include "ui_test_support.h"
 #include "window_test.h"
 
@@ -272,8 +273,17 @@ TEST_F(MainWindowTest, LayoutFollowsTheClientWidth) {
   }
 }
 
+// The resize timer counts on a clock the test drives, so the spacing of the layouts is exact
+// however busy the machine: a size change every 40 ms for 1.2 s, then nothing.
 TEST_F(MainWindowTest, ResizeTimerLaysOutAtMostOncePer300msAndOnceAfterTheLastChange) {
-  ShowAndSettle();
+  frm.reset();
+  TManualClock clock;
+  frm = std::make_unique<TfrmMain>(dialogs);
+  frm->Show();
+  ASSERT_TRUE(test::WaitMapped(frm->Window()));
+  clock.Advance(300);  // the first layout
+  ASSERT_FALSE(frm->tmrResize.Enabled());
+
   std::vector<int> imageWidthMismatches;
   int sizeChanges = 0;
   auto formResize = frm->OnResize;
@@ -284,36 +294,30 @@ TEST_F(MainWindowTest, ResizeTimerLaysOutAtMostOncePer300msAndOnceAfterTheLastCh
     if (frm->imgTape.Canvas().Width() != frm->ClientWidth() - 33)
       imageWidthMismatches.push_back(frm->ClientWidth());
   };
-  std::vector<double> layoutTimes;
-  int lastLeft = frm->btnInsertProgram.Left();
-  const double start = NowMs();
+  std::vector<int64_t> layoutTimes;
+  auto layout = frm->tmrResize.OnTimer;
+  frm->tmrResize.OnTimer = [&] {
+    layout();
+    layoutTimes.push_back(clock.Now());
+  };
   int width = 860;
-  double nextChange = start;
-  while (NowMs() - start < 1300) {
-    if (NowMs() >= nextChange) {
-      frm->SetClientSize(width, 613);
-      width += 4;
-      nextChange += 40;
-    }
-    gtk_main_iteration_do(FALSE);
-    if (frm->btnInsertProgram.Left() != lastLeft) {
-      lastLeft = frm->btnInsertProgram.Left();
-      layoutTimes.push_back(NowMs());
-    }
-    g_usleep(1000);
+  for (int change = 0; change < 30; ++change, width += 4) {
+    frm->SetClientSize(width, 613);
+    ASSERT_TRUE(RunLoopUntil([&] { return frm->ClientWidth() == width; }, 10000));
+    clock.Advance(40);
   }
   const int lastWidth = width - 4;
-  ASSERT_TRUE(RunLoopUntil([&] { return frm->btnInsertProgram.Left() == lastWidth - 130; }, 1000));
-  layoutTimes.push_back(NowMs());
+  clock.Advance(1000);
 
-  EXPECT_GE(sizeChanges, 20);
+  EXPECT_EQ(sizeChanges, 30);
   EXPECT_TRUE(imageWidthMismatches.empty());
-  ASSERT_GE(layoutTimes.size(), 3u);
-  EXPECT_LE(layoutTimes.size(), 7u);  // about 1.3 s of dragging: 4 or 5 layouts, 1 after
-  for (std::size_t i = 1; i < layoutTimes.size(); ++i)
-    EXPECT_GE(layoutTimes[i] - layoutTimes[i - 1], 250) << "layout " << i;
+  // Changes at 300, 340, ... 1460. Each layout comes 300 ms after the first change that found
+  // the timer off (300, 620, 940, 1260); the last one follows the last change.
+  EXPECT_EQ(layoutTimes, (std::vector<int64_t>{600, 920, 1240, 1560}));
   EXPECT_EQ(frm->ClientWidth(), lastWidth);
+  EXPECT_EQ(frm->btnInsertProgram.Left(), lastWidth - 130);
   EXPECT_EQ(frm->sbInput.Width(), lastWidth - 36);
+  frm.reset();  // its timers count on the clock
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheEventLoop) {

@@ -129,11 +129,15 @@ void TCellSurface::TImpl::OnPopup(GtkComboBox*, gpointer data) {
 }
 
 void TCellSurface::TImpl::OnAdjusted(GtkAdjustment*, gpointer data) {
-  static_cast<TImpl*>(data)->Rebind();
+  auto* self = static_cast<TImpl*>(data);
+  self->ApplyScrollSteps();
+  self->Rebind();
 }
 
 void TCellSurface::TImpl::OnLayoutAllocated(GtkWidget*, GtkAllocation*, gpointer data) {
-  static_cast<TImpl*>(data)->Rebind();
+  auto* self = static_cast<TImpl*>(data);
+  self->ApplyScrollSteps();
+  self->Rebind();
 }
 
 void TCellSurface::TImpl::OnLayoutDestroyed(GtkWidget*, gpointer data) {

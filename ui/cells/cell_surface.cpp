@@ -59,6 +59,12 @@ TCellSurface::TCellSurface(GtkWidget* scrolledWindow, GtkWidget* layout, TCallba
   g_signal_connect_after(s.Layout, "size-allocate", G_CALLBACK(&TImpl::OnLayoutAllocated), self);
   g_signal_connect(s.Layout, "destroy", G_CALLBACK(&TImpl::OnLayoutDestroyed), self);
   g_signal_connect(s.Scrolled, "scroll-event", G_CALLBACK(&TImpl::OnSurfaceScroll), self);
+  // A scroll bar handles the wheel itself, by a step that grows with the view.
+  for (GtkWidget* bar : {gtk_scrolled_window_get_hscrollbar(GTK_SCROLLED_WINDOW(scrolledWindow)),
+                         gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(scrolledWindow))}) {
+    if (bar != nullptr)
+      g_signal_connect(bar, "scroll-event", G_CALLBACK(&TImpl::OnSurfaceScroll), self);
+  }
 }
 
 TCellSurface::~TCellSurface() {
@@ -68,6 +74,12 @@ TCellSurface::~TCellSurface() {
   g_signal_handlers_disconnect_by_data(s.V, Impl.get());
   g_signal_handlers_disconnect_by_data(s.Layout, Impl.get());
   g_signal_handlers_disconnect_by_data(s.Scrolled, Impl.get());
+  if (!s.Dead) {
+    for (GtkWidget* bar : {gtk_scrolled_window_get_hscrollbar(GTK_SCROLLED_WINDOW(s.Scrolled)),
+                           gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(s.Scrolled))}) {
+      if (bar != nullptr) g_signal_handlers_disconnect_by_data(bar, Impl.get());
+    }
+  }
   for (auto& v : s.Views) {
     // After the window went, the combo's parts may be gone: only the combo itself is ours.
     if (!s.Dead) {
@@ -102,6 +114,19 @@ void TCellSurface::SetContentSize(int width, int height) {
   const guint nw = static_cast<guint>(std::max(width, 0));
   const guint nh = static_cast<guint>(std::max(height, 0));
   if (w != nw || h != nh) gtk_layout_set_size(GTK_LAYOUT(Impl->Layout), nw, nh);
+}
+
+void TCellSurface::SetScrollSteps(int horizontal, int vertical) {
+  Impl->StepH = horizontal;
+  Impl->StepV = vertical;
+  Impl->ApplyScrollSteps();
+}
+
+void TCellSurface::TImpl::ApplyScrollSteps() {
+  if (Dead) return;
+  // Set on the fields: the scroll bars read them when clicked, and "changed" would come back here.
+  if (StepH > 0) H->step_increment = StepH;
+  if (StepV > 0) V->step_increment = StepV;
 }
 
 const std::string& TCellSurface::Text(int cell) const {

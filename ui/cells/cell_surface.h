@@ -51,6 +51,9 @@ class TCellSurface {
     // Between cells the surface listens on the scrolled window's "scroll-event": of several
     // handlers there, the first one connected that handles the wheel ends it.
     std::function<void(int cell, int delta, bool& handled)> OnMouseWheel;
+    // What an editable cell's entry shows of its text; the whole text when unset. A cut text
+    // keeps a huge name from freezing the window; the model keeps the whole text.
+    std::function<std::string(const std::string& text)> ShowAs;
   };
 
   // `layout` is a GtkLayout already added to `scrolledWindow`; the surface places its widgets in
@@ -68,6 +71,9 @@ class TCellSurface {
   void SetCount(int n);
   // The scrollable size, large enough for every cell.
   void SetContentSize(int width, int height);
+  // How far one click on a scroll-bar arrow moves the view (0: GTK's own step). The wheel over
+  // the scroll bars is reported to OnMouseWheel as a wheel between cells.
+  void SetScrollSteps(int horizontal, int vertical);
 
   // Out-of-range cells read as "" / no items and ignore writes.
   const std::string& Text(int cell) const;

@@ -51,6 +51,7 @@ struct TCellSurface::TImpl {
   bool InRebind = false;
   bool RebindAgain = false;
   unsigned Generation = 0;
+  int StepH = 0, StepV = 0;  // scroll-bar arrow steps; 0 leaves GTK's
   guint IdleId = 0;
 
   TView* ViewFor(int cell) const { return Model.Bound(cell) ? ViewOf.at(cell) : nullptr; }
@@ -65,6 +66,8 @@ struct TCellSurface::TImpl {
   void Release(TView* v);
   void Place(TView* v);
   void FillIfStale(TView* v);
+  // GTK sets the arrow steps again on every allocation of the layout.
+  void ApplyScrollSteps();
   void ShowText(TView* v);
   void ShowColors(TView* v);
   TView* Create(TCellKind kind);

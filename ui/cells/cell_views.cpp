@@ -124,8 +124,9 @@ void TCellSurface::TImpl::FillIfStale(TView* v) {
     // of reacting to every row.
     GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
     if (!none) {
-      for (const std::string& item : *items) {
-        gtk_list_store_insert_with_values(store, nullptr, -1, 0, item.c_str(), -1);
+      const std::size_t n = std::min(items->size(), kMaxDropDownItems);
+      for (std::size_t i = 0; i < n; ++i) {
+        gtk_list_store_insert_with_values(store, nullptr, -1, 0, (*items)[i].c_str(), -1);
       }
     }
     gtk_combo_box_set_model(GTK_COMBO_BOX(v->Combo), GTK_TREE_MODEL(store));
@@ -140,8 +141,11 @@ void TCellSurface::TImpl::ShowText(TView* v) {
   const std::string& text = Model.Text(v->Cell);
   ++Quiet;
   if (v->Kind == TCellKind::Editable) {
-    if (std::strcmp(gtk_entry_get_text(GTK_ENTRY(v->Focus)), text.c_str()) != 0) {
-      gtk_entry_set_text(GTK_ENTRY(v->Focus), text.c_str());
+    const std::string shown = Cb.ShowAs ? Cb.ShowAs(text) : text;
+    if (std::strcmp(gtk_entry_get_text(GTK_ENTRY(v->Focus)), shown.c_str()) != 0) {
+      gtk_entry_set_text(GTK_ENTRY(v->Focus), shown.c_str());
+      // The caret stays at the end, where typing left it (GTK puts it at the start).
+      gtk_editable_set_position(GTK_EDITABLE(v->Focus), -1);
     }
   } else {
     int index = -1;

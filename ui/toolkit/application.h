@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <new>
 #include <string>
 
 namespace nastro::ui {
@@ -41,6 +42,9 @@ template <typename F>
 void Guarded(F&& handler) noexcept {
   try {
     handler();
+  } catch (const std::bad_alloc&) {
+    // Its own text is English and says nothing to a student.
+    Application().ShowException("Impossibile completare il comando: memoria insufficiente.");
   } catch (const std::exception& e) {
     Application().ShowException(e.what());
   } catch (...) {

@@ -82,8 +82,9 @@ std::string BrokenLines(PangoLayout* layout) {
 }  // namespace
 
 void TLabel::ShowCaption() {
-  if (FMaxLines == 0 || FCaption.empty() || Width() <= 0) {
-    gtk_label_set_text(GTK_LABEL(FLabel), FCaption.c_str());
+  const std::string caption = ShowAs ? ShowAs(FCaption) : FCaption;
+  if (FMaxLines == 0 || caption.empty() || Width() <= 0) {
+    gtk_label_set_text(GTK_LABEL(FLabel), caption.c_str());
     return;
   }
   PangoLayout* layout = gtk_widget_create_pango_layout(FLabel, nullptr);
@@ -93,14 +94,14 @@ void TLabel::ShowCaption() {
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     return pango_layout_get_line_count(layout);
   };
-  if (lines(FCaption) > FMaxLines) {
+  if (lines(caption) > FMaxLines) {
     // The longest start of the text, cut between characters, that fits with "…" after it.
     std::vector<size_t> cuts;
-    for (size_t i = 0; i < FCaption.size(); ++i)
-      if ((static_cast<unsigned char>(FCaption[i]) & 0xC0) != 0x80) cuts.push_back(i);
+    for (size_t i = 0; i < caption.size(); ++i)
+      if ((static_cast<unsigned char>(caption[i]) & 0xC0) != 0x80) cuts.push_back(i);
     size_t lo = 0, hi = cuts.size() - 1;  // cuts[lo] fits (at worst "…" alone)
     const auto shortened = [&](size_t k) {
-      std::string head = FCaption.substr(0, cuts[k]);
+      std::string head = caption.substr(0, cuts[k]);
       while (!head.empty() && head.back() == ' ') head.pop_back();
       return head + "…";
     };
@@ -135,6 +136,10 @@ void TLabel::ConstrainSize(int& width, int& height) {
   gtk_widget_size_request(FLabel, &natural);
   width = natural.width;
   height = natural.height;
+}
+
+void TLabel::SetEllipsis(bool ellipsis) {
+  gtk_label_set_ellipsize(GTK_LABEL(FLabel), ellipsis ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
 }
 
 void TLabel::SetAlignment(TAlignment alignment) {
@@ -202,6 +207,9 @@ TComboBox::TComboBox(TForm& form, TComboStyle style)
   if (style == TComboStyle::DropDown) {
     FEntry = gtk_bin_get_child(GTK_BIN(combo));
     FFocusWidget = FEntry;
+    // One stop for the keyboard: the entry; the arrow is for the mouse.
+    if (GtkWidget* button = ToggleButtonOf(combo)) gtk_widget_set_can_focus(button, FALSE);
+    gtk_combo_box_set_focus_on_click(GTK_COMBO_BOX(combo), FALSE);
   } else {
     // The list's focus sits on its own inner button.
     GtkWidget* button = ToggleButtonOf(combo);
@@ -213,6 +221,12 @@ TComboBox::TComboBox(TForm& form, TComboStyle style)
   }
   Connect(combo, "changed", G_CALLBACK(Changed));
   Connect(combo, "scroll-event", G_CALLBACK(Scroll));
+  // Pending items go in before the list opens: by mouse (the arrow's press opens a menu-style
+  // list without "popup") or by keyboard.
+  if (GtkWidget* button = ToggleButtonOf(combo)) Connect(button, "event", G_CALLBACK(ButtonEvent));
+  Connect(combo, "popup", G_CALLBACK(+[](GtkComboBox*, gpointer self) {
+            static_cast<TComboBox*>(self)->FillPending();
+          }));
   Connect(FFocusWidget, "focus-in-event", G_CALLBACK(FocusIn));
   Connect(FFocusWidget, "focus-out-event", G_CALLBACK(FocusOut));
   Connect(FFocusWidget, "key-press-event", G_CALLBACK(KeyPress));
@@ -234,6 +248,7 @@ void TComboBox::SetText(const std::string& text) {
   ++FUpdating;
   if (FEntry != nullptr) {
     gtk_entry_set_text(GTK_ENTRY(FEntry), text.c_str());
+    gtk_editable_set_position(GTK_EDITABLE(FEntry), -1);  // the caret at the end, as typed
   } else {
     int found = -1;
     for (int i = 0, n = ItemCount(); i < n && found < 0 && !text.empty(); ++i)
@@ -243,12 +258,41 @@ void TComboBox::SetText(const std::string& text) {
   --FUpdating;
 }
 
+void TComboBox::SetItems(std::shared_ptr<const std::vector<std::string>> items) {
+  FPending =
+      items != nullptr ? std::move(items) : std::make_shared<const std::vector<std::string>>();
+}
+
+void TComboBox::FillPending() const {
+  if (FPending == nullptr) return;
+  const auto items = std::move(FPending);
+  FPending = nullptr;
+  auto* self = const_cast<TComboBox*>(this);
+  ++self->FUpdating;
+  const std::string text = Text();
+  GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+  const std::size_t n = std::min(items->size(), kMaxDropDownItems);
+  for (std::size_t i = 0; i < n; ++i)
+    gtk_list_store_insert_with_values(store, nullptr, -1, 0, (*items)[i].c_str(), -1);
+  gtk_combo_box_set_model(GTK_COMBO_BOX(Widget()), GTK_TREE_MODEL(store));
+  g_object_unref(store);
+  if (FEntry != nullptr && Text() != text) gtk_entry_set_text(GTK_ENTRY(FEntry), text.c_str());
+  --self->FUpdating;
+}
+
+gboolean TComboBox::ButtonEvent(GtkWidget*, GdkEvent* event, gpointer self) {
+  if (event->type == GDK_BUTTON_PRESS) static_cast<TComboBox*>(self)->FillPending();
+  return FALSE;
+}
+
 int TComboBox::ItemCount() const {
+  FillPending();
   GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(Widget()));
   return gtk_tree_model_iter_n_children(model, nullptr);
 }
 
 std::string TComboBox::Item(int index) const {
+  FillPending();
   GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(Widget()));
   GtkTreeIter iter;
   if (!gtk_tree_model_iter_nth_child(model, &iter, nullptr, index)) return {};
@@ -260,12 +304,14 @@ std::string TComboBox::Item(int index) const {
 }
 
 void TComboBox::ItemsClear() {
+  FPending = nullptr;
   ++FUpdating;
   gtk_list_store_clear(GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(Widget()))));
   --FUpdating;
 }
 
 void TComboBox::ItemsAdd(const std::string& item) {
+  FillPending();
   ++FUpdating;
   gtk_combo_box_append_text(GTK_COMBO_BOX(Widget()), item.c_str());
   --FUpdating;
@@ -276,6 +322,7 @@ int TComboBox::ItemIndex() const {
 }
 
 void TComboBox::SetItemIndex(int index) {
+  FillPending();
   ++FUpdating;
   gtk_combo_box_set_active(GTK_COMBO_BOX(Widget()), index);
   --FUpdating;

@@ -5,7 +5,9 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/toolkit/control.h"
 
@@ -36,7 +38,11 @@ class TLabel : public TControl {
  public:
   explicit TLabel(TForm& form);
   std::string Caption() const { return FCaption; }
+  // What the label shows of a caption (a huge name cut); the whole caption when unset.
+  std::function<std::string(const std::string& caption)> ShowAs;
   void SetCaption(const std::string& caption);
+  // What the label shows of a caption; the whole caption when unset.
+  std::function<std::string(const std::string& caption)> ShowAs;
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool autoSize);
   // For a label of fixed size: the caption is broken into lines at word ends to fit the
@@ -44,6 +50,8 @@ class TLabel : public TControl {
   void SetWordWrap(int maxLines);
   // The text as shown, with the breaks and the "…" the width calls for.
   std::string ShownText() const;
+  // A caption too wide for a label of fixed size ends with "…" where it is cut.
+  void SetEllipsis(bool ellipsis);
   void SetAlignment(TAlignment alignment);
   TAlignment Alignment() const { return FAlignment; }
   // Makes the label opaque on this colour.
@@ -100,6 +108,10 @@ class TComboBox : public TControl {
   std::string Item(int index) const;
   void ItemsClear();
   void ItemsAdd(const std::string& item);
+  // Replaces the items with these, filled into the list only when it is about to open (or an
+  // item is asked for): one refill of 100,000 items one by one takes minutes, and most lists
+  // are never opened before they change again.
+  void SetItems(std::shared_ptr<const std::vector<std::string>> items);
   int ItemIndex() const;
   void SetItemIndex(int index);
 
@@ -128,8 +140,12 @@ class TComboBox : public TControl {
   static gboolean FocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
   static gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean Scroll(GtkWidget*, GdkEventScroll* event, gpointer self);
+  static gboolean ButtonEvent(GtkWidget*, GdkEvent* event, gpointer self);
+  // Puts pending items into the list, in one new store.
+  void FillPending() const;
 
   TComboStyle FStyle;
+  mutable std::shared_ptr<const std::vector<std::string>> FPending;
   GtkWidget* FEntry = nullptr;
   GtkWidget* FFocusWidget = nullptr;
   GtkCellRenderer* FRenderer = nullptr;

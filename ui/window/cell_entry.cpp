@@ -1,8 +1,11 @@
 // What typed cell texts become, the known lists in every drop-down, the initial-state box.
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/text.h"
+#include "ui/logic/cell_text.h"
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {
@@ -43,7 +46,8 @@ void TfrmMain::cmbStateUpdate2(TCellRef sender, int& key) {
 }
 
 void TfrmMain::cmbSymbolUpdate(TCellRef sender) {
-  std::string t = NormalizeCellText(sender.Surface->Text(sender.Cell));
+  // A lone "_" is the blank, as in files.
+  std::string t = CleanTypedSymbol(sender.Surface->Text(sender.Cell));
   FMachine.AddSymbol(t);
   sender.Surface->SetText(sender.Cell, std::move(t));
   UpdateComboSymbol();
@@ -89,8 +93,8 @@ void TfrmMain::UpdateComboState() {
   FMachine.AddStates(names);
 
   const TItems& items = StateItems();
-  cmbInitialState.ItemsClear();
-  for (const std::string& s : *items) cmbInitialState.ItemsAdd(s);
+  // Filled when its list opens: 100,000 states appended one by one took minutes.
+  cmbInitialState.SetItems(items);
   for (int32_t r = 0; r < rows; ++r) {
     FProgramCells->SetItems(r * kGridColumns + 0, items);
     FProgramCells->SetItems(r * kGridColumns + 2, items);
@@ -99,6 +103,10 @@ void TfrmMain::UpdateComboState() {
 
 void TfrmMain::ClearSymbolItems() {
   FMachine.ClearSymbols();
+  ClearSymbolWidgets();
+}
+
+void TfrmMain::ClearSymbolWidgets() {
   const int32_t rows = ProgramRowCount();
   for (int32_t r = 0; r < rows; ++r) {
     FProgramCells->SetItems(r * kGridColumns + 1, FNoItems);
@@ -116,6 +124,10 @@ void TfrmMain::ClearSymbolInput() {
 
 void TfrmMain::ClearState() {
   FMachine.ClearStates();
+  ClearStateWidgets();
+}
+
+void TfrmMain::ClearStateWidgets() {
   cmbInitialState.ItemsClear();
   cmbInitialState.SetText("");
   const int32_t rows = ProgramRowCount();
@@ -128,8 +140,11 @@ void TfrmMain::ClearState() {
 }
 
 void TfrmMain::cmbInitialStateSelect() {
-  // Taken as typed: the box's text is neither cleaned nor trimmed.
-  FMachine.FInitialState = cmbInitialState.Text();
+  // Cleaned as a state cell is, so that "q 1" here and in the grid is one state.
+  const std::string typed = cmbInitialState.Text();
+  std::string state = NormalizeCellText(typed);
+  if (state != typed) cmbInitialState.SetText(state);
+  FMachine.FInitialState = std::move(state);
   FMachine.SetCurrentState(FMachine.FInitialState);
   lblState.SetCaption(FMachine.FInitialState);
   Drive(TRunEvent::StateSet);

@@ -1,4 +1,5 @@
 // The program grid: rows of five cells in sbProgram and the row commands.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,12 @@ TCellRect TfrmMain::ProgramCellGeometry(int cell) const {
   // Gaps of 2, 10, 2, 10: state beside symbol read, next state beside symbol written.
   static constexpr int kGapsBefore[kGridColumns] = {0, 2, 12, 14, 24};
   const int left = 2 + column * FColumnWidth + kGapsBefore[column];
-  return {left, 2 + kRowPitch * row, FColumnWidth, kRowHeight};
+  int width = FColumnWidth;
+  // The columns leave room for a scroll bar narrower than GTK's: the movement cell gives up
+  // the few pixels the vertical bar takes, so the grid never scrolls sideways.
+  const int view = sbProgram.Layout()->allocation.width;
+  if (column == kGridColumns - 1 && view > 1) width = std::max(1, std::min(width, view - left));
+  return {left, 2 + kRowPitch * row, width, kRowHeight};
 }
 
 int32_t TfrmMain::ProgramRowCount() const {
@@ -49,12 +55,15 @@ void TfrmMain::EnsureProgramRows(int32_t count) {
   FProgramCells->SetCount(count * kGridColumns);
   // New state and symbol cells offer nothing until the next refresh; movements are fixed.
   for (int32_t r = k; r < count; ++r) FProgramCells->SetItems(r * kGridColumns + 4, FMoveItems);
+  // White from the start, the movement list too (its theme colour is grey).
+  for (int32_t r = k; r < count; ++r) SetProgramRowColors(r, clCellNormalBack, clCellNormalText);
   Resize();
 }
 
 void TfrmMain::LayoutProgramCells() {
-  const TCellRect last = ProgramCellGeometry(kGridColumns - 1);
-  FProgramCells->SetContentSize(last.Left + last.Width, kRowPitch * ProgramRowCount());
+  // As wide as the view: nothing to scroll sideways.
+  FProgramCells->SetContentSize(0, kRowPitch * ProgramRowCount());
+  FProgramCells->SetScrollSteps(0, kRowPitch);  // one row per arrow click
   FProgramCells->Relayout();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "resources/resources.h"
+#include "ui/logic/cell_text.h"
 #include "ui/toolkit/application.h"
 
 namespace nastro::ui {
@@ -213,6 +214,9 @@ void TfrmMain::CreateControls() {
   lblState.SetColor(clWhite);
   lblState.SetFontHeight(40);
   lblState.SetFontColor(clBlack);
+  // A state name of megabytes is shown cut, not laid out whole (seconds, and a black bar).
+  lblState.ShowAs = [](const std::string& caption) { return ShownText(caption); };
+  lblState.SetEllipsis(true);
 
   cmbSpeed.SetDefaultFont();
   cmbSpeed.SetHint("Velocità di esecuzione automatica");
@@ -229,6 +233,8 @@ void TfrmMain::CreateControls() {
   tmrSplash.SetEnabled(false);
   tmrResize.SetInterval(300);
   tmrResize.SetEnabled(true);
+  tmrHelp.SetInterval(2000);
+  tmrHelp.SetEnabled(false);
 
   dlgLoad.InitialDir = ".";
   dlgSave.InitialDir = ".";
@@ -240,9 +246,12 @@ void TfrmMain::WireEvents() {
   OnShow = [this] { FormShow(); };
   OnResize = [this] { FormResize(); };
   OnClose = [this] { FormClose(); };
+  // Before the focused widget sees the key: a cell would take Ctrl+Tab as Tab.
+  g_signal_connect(Window(), "key-press-event", G_CALLBACK(&TfrmMain::WindowKeyPress), this);
   tmrClock.OnTimer = [this] { tmrClockTimer(); };
   tmrSplash.OnTimer = [this] { tmrSplashTimer(); };
   tmrResize.OnTimer = [this] { tmrResizeTimer(); };
+  tmrHelp.OnTimer = [this] { tmrHelpTimer(); };
 
   cmbInitialState.OnSelect = [this] { cmbInitialStateSelect(); };
   cmbInitialState.OnExit = [this] { cmbInitialStateExit(); };
@@ -273,6 +282,7 @@ void TfrmMain::CreateCellSurfaces() {
     if (column == 0 || column == 2) cmbStateUpdate2({FProgramCells.get(), cell}, key);
     if (column == 1 || column == 3) cmbSymbolUpdate2({FProgramCells.get(), cell}, key);
   };
+  grid.ShowAs = [](const std::string& text) { return ShownText(text); };
   grid.OnMouseWheel = [this](int cell, int delta, bool& handled) {
     if (cell >= 0) {
       cmbMouseWheel(delta, handled);
@@ -285,6 +295,10 @@ void TfrmMain::CreateCellSurfaces() {
   sbProgram.OnMouseWheel = [this](unsigned, int delta, int, int, bool& handled) {
     sbProgramMouseWheel(delta, handled);
   };
+  // The columns always fit the width (Resize sizes them to it): no horizontal scrolling, so
+  // the cells never slide away from their headers.
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(sbProgram.ScrolledWindow()), GTK_POLICY_NEVER,
+                                 GTK_POLICY_AUTOMATIC);
 
   TCellSurface::TCallbacks strip;
   strip.Geometry = [this](int cell) { return InputCellGeometry(cell); };
@@ -293,6 +307,8 @@ void TfrmMain::CreateCellSurfaces() {
   strip.OnKeyDown = [this](int cell, int& key) {
     cmbSymbolUpdate2({FInputCells.get(), cell}, key);
   };
+  strip.ShowAs = grid.ShowAs;
+  strip.OnMouseWheel = [this](int, int delta, bool& handled) { sbInputMouseWheel(delta, handled); };
   // The window's font: 16 pixels, 12 points on a 96-dpi screen.
   FInputCells =
       std::make_unique<TCellSurface>(sbInput.ScrolledWindow(), sbInput.Layout(), strip, 12);
@@ -328,6 +344,7 @@ void TfrmMain::FormClose() {
   FClosing = true;
   tmrClock.SetEnabled(false);
   StopCheck();
+  tmrHelp.SetEnabled(false);
   FSplash->Hide();
   CloseDiagram();
   Hide();
@@ -347,9 +364,12 @@ void TfrmMain::tmrSplashTimer() {
 void TfrmMain::btnHelpClick() {
   FSplash->Show();
   tmrSplash.SetEnabled(true);
-  Application().Sync();
-  Application().ProcessMessages();
-  Application().Sleep(2000);
+  // A second click while it counts down opens the page once.
+  tmrHelp.SetEnabled(true);
+}
+
+void TfrmMain::tmrHelpTimer() {
+  tmrHelp.SetEnabled(false);
   gchar* uri = g_filename_to_uri(HelpPagePath().c_str(), nullptr, nullptr);
   if (uri != nullptr) FDialogs.OpenUrl(uri);
   g_free(uri);

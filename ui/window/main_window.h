@@ -16,6 +16,7 @@
 #include "ui/cells/cell_surface.h"
 #include "ui/check/check_window.h"
 #include "ui/diagram/diagram_window.h"
+#include "ui/logic/cell_text.h"
 #include "ui/logic/run_state.h"
 #include "ui/toolkit/controls.h"
 #include "ui/toolkit/dialogs.h"
@@ -75,6 +76,9 @@ class TfrmMain : public TForm {
   TEdit edtGoToStep;
   TImage imgTape;
   TTimer tmrClock, tmrSplash, tmrResize;
+  // "Informazioni" opens the help page when this fires, 2 s after the splash came up; the
+  // window keeps answering meanwhile.
+  TTimer tmrHelp;
   // Open and save dialog settings, shared by the program and the tape commands.
   TFileDialogOptions dlgLoad, dlgSave;
 
@@ -92,9 +96,17 @@ class TfrmMain : public TForm {
   void tmrResizeTimer();
   void tmrSplashTimer();
   void btnHelpClick();
+  void tmrHelpTimer();
   void Resize();
   // F5, Shift+F5, F10, Shift+F10 press the run buttons wherever the focus is.
   void FormKeyDown(int& key, unsigned shift);
+
+  // Ctrl+Tab and Ctrl+Shift+Tab between groups of controls (keyboard.cpp).
+  std::vector<TControl*> FocusGroupControls(TFocusGroup group);
+  bool FocusedGroup(TFocusGroup& group);
+  bool FocusIntoGroup(TFocusGroup group);
+  void MoveFocusGroup(bool backwards);
+  static gboolean WindowKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
 
   // Tape view.
   void DrawTape();
@@ -128,6 +140,8 @@ class TfrmMain : public TForm {
   int32_t InputCellCount() const;
   void ReadInputCells();
   void cmbGridIEnter(TCellRef sender);
+  // The wheel over the strip moves it sideways, never a cell's value.
+  void sbInputMouseWheel(int delta, bool& handled);
   void btnTrasferisciClick();
   void btnInsertSymbolClick();
   void btnDeleteSymbolClick();
@@ -144,6 +158,9 @@ class TfrmMain : public TForm {
   // The known symbols and every symbol drop-down's items; every cell keeps its text.
   void ClearSymbolItems();
   void ClearState();
+  // The same for the widgets alone, after a load has already set the machine's lists.
+  void ClearSymbolWidgets();
+  void ClearStateWidgets();
 
   // Initial-state box.
   void cmbInitialStateSelect();

@@ -1,6 +1,7 @@
 // Loading and saving programs (.mdt).
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/errors.h"
@@ -12,17 +13,19 @@ namespace nastro::ui {
 
 bool TfrmMain::LoadProgram(const std::string& name) {
   // Read and parse first: a file that is refused, or cannot be read, changes nothing.
-  const std::optional<std::vector<TRule>> rules = ReadProgramFile(name);
+  std::optional<std::vector<TRule>> rules = ReadProgramFile(name);
   if (!rules) {
     FDialogs.MessageBox(std::string(kProgramLoadError), std::string(kErrorCaption),
                         MB_OK | MB_ICONERROR);
     return false;
   }
+  // The machine first: when memory runs out it is put back, the error report says so, and
+  // the window has not changed either.
+  ApplyProgram(FMachine, std::move(*rules));
   // The strip keeps its texts: they are the tape the user typed, which a program load
   // must not lose (the next "Reset" reads the strip onto the tape).
-  ClearSymbolItems();
-  ClearState();
-  ApplyProgram(FMachine, *rules);
+  ClearSymbolWidgets();
+  ClearStateWidgets();
   UpdateComboSymbol();
   UpdateComboState();
   return true;

@@ -33,6 +33,7 @@ void TfrmMain::EnsureInputCells(int32_t count) {
 
 void TfrmMain::LayoutInputCells() {
   FInputCells->SetContentSize(InputCellCount() * (FInputCellWidth + 2) + 2, kInputCellHeight + 2);
+  FInputCells->SetScrollSteps(FInputCellWidth + 2, 0);  // one cell per arrow click
   FInputCells->Relayout();
 }
 
@@ -57,6 +58,11 @@ void TfrmMain::cmbGridIEnter(TCellRef sender) {
   const int32_t i = sender.Cell;
   FCurrentCell = i;
   if (i > InputCellCount() - 3) EnsureInputCells(i + 10);
+}
+
+void TfrmMain::sbInputMouseWheel(int delta, bool& handled) {
+  handled = true;
+  FInputCells->ScrollBy(delta < 0 ? -10 : 10, 0);
 }
 
 void TfrmMain::btnTrasferisciClick() {

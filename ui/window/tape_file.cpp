@@ -18,8 +18,10 @@ bool TfrmMain::LoadInput(const std::string& name) {
                         MB_OK | MB_ICONERROR);
     return false;
   }
-  ClearSymbolInput();
+  // The machine first: when memory runs out it is put back and the window keeps its strip.
   ApplyTape(FMachine, *symbols);
+  ClearSymbolWidgets();
+  for (int32_t i = 0, n = InputCellCount(); i < n; ++i) FInputCells->SetText(i, "");
   UpdateComboSymbol();
   return true;
 }

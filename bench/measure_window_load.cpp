@@ -1,0 +1,81 @@
+// The window loading a program of many distinct states, (q0,1,q1,1,>), (q1,1,q2,1,>), ...:
+// the time from "Carica" until the window has handled every event that follows (it answers
+// again), drawing included. Then, for comparison, the old way of filling the initial-state
+// box, one append per state, at sizes it survives.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/measure_window_load
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "measure_support.h"
+#include "ui/toolkit/application.h"
+#include "ui/window/main_window.h"
+
+using namespace nastro;
+using namespace nastro::ui;
+using nastro::measure::Drain;
+using nastro::measure::MsSince;
+using nastro::measure::TClock;
+
+namespace {
+
+class TOneFile : public TDialogs {
+ public:
+  std::string Path;
+  int MessageBox(const std::string&, const std::string&, int) override { return IDOK; }
+  std::optional<std::string> OpenFile(const TFileDialogOptions&) override { return Path; }
+  std::optional<std::string> SaveFile(const TFileDialogOptions&) override { return {}; }
+  void OpenUrl(const std::string&) override {}
+};
+
+std::string WriteProgram(int states) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("states-" + std::to_string(states) + ".mdt"))
+          .string();
+  std::ofstream out(path);
+  for (int i = 0; i < states; ++i) out << "(q" << i << ",1,q" << i + 1 << ",1,>)\n";
+  return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  TOneFile dialogs;
+  Application().SetDialogs(&dialogs);
+  std::printf("distinct states   load until the window answers (ms)\n");
+  for (const int states : {1000, 10000, 100000}) {
+    dialogs.Path = WriteProgram(states);
+    auto frm = std::make_unique<TfrmMain>(dialogs);
+    frm->Show();
+    frm->frmSplash().Hide();
+    Drain();
+    const auto start = TClock::now();
+    frm->btnLoadProgram.Click();
+    Drain();
+    std::printf("%15d   %10.0f\n", states, MsSince(start));
+    std::filesystem::remove(dialogs.Path);
+  }
+  // The old refill: the box cleared, then one gtk_combo_box_append_text per known state.
+  std::printf("old refill of the box, one append per state (ms)\n");
+  for (const int states : {1000, 5000}) {
+    GtkWidget* box = gtk_combo_box_entry_new_text();
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_container_add(GTK_CONTAINER(window), box);
+    gtk_widget_show_all(window);
+    Drain();
+    const auto start = TClock::now();
+    for (int i = 0; i < states; ++i)
+      gtk_combo_box_append_text(GTK_COMBO_BOX(box), ("q" + std::to_string(i)).c_str());
+    Drain();
+    std::printf("%15d   %10.0f\n", states, MsSince(start));
+    gtk_widget_destroy(window);
+  }
+  Application().SetDialogs(nullptr);
+  return 0;
+}

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# End to end with real X input: a "_" typed as the symbol read is the blank. The rule
+# (q0,_,q1,1,>) typed into the grid runs one step on a blank tape and then halts; saved, the
+# file holds it as written; loaded back in a new run of the program, it runs the same.
+nastro=$1
+close_window=$2
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=preamble.sh
+. "$here/preamble.sh"
+state_label="28 487"
+grid_cell() { echo "$((18 + 2 + $2 * 128 + $(echo "0 2 12 14 24" | cut -d' ' -f$(($2 + 1))) + 60)) $((108 + 2 + $1 * 34 + 16))"; }
+initial_state_box="178 367"
+btn_reset="76 28"
+btn_step="208 28"
+btn_load_program="76 68"
+btn_save_program="200 68"
+
+start_program() {
+  (cd "$work" && XDG_DATA_HOME="$work" exec "$nastro" 2>>"$work/stderr") &
+  pid=$!
+  main=""
+  for _ in $(seq 200); do
+    main=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Turing Machine' 2>/dev/null |
+      head -n1 || true)
+    [ -n "$main" ] && break
+    sleep 0.05
+  done
+  [ -n "$main" ] || fail "no main window"
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  mx=$X my=$Y
+  # The splash stands over the grid for its first three seconds.
+  for _ in $(seq 40); do
+    xdotool search --all --onlyvisible --pid "$pid" --name '^Nastro$' >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  for _ in $(seq 200); do
+    xdotool search --all --onlyvisible --pid "$pid" --name '^Nastro$' >/dev/null 2>&1 || break
+    sleep 0.05
+  done
+}
+stop_program() {
+  "$close_window" "$main"
+  for _ in $(seq 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$pid" 2>/dev/null && fail "still running after the window was closed"
+  wait "$pid" || fail "exit status $?"
+  pid=""
+}
+click() {
+  # shellcheck disable=SC2086
+  set -- $1
+  xdotool mousemove $((mx + $1)) $((my + $2)) click 1
+  sleep 0.2
+}
+type_text() { xdotool type --delay 20 "$1"; }
+key() {
+  xdotool key "$@"
+  sleep 0.1
+}
+pixel_now() {
+  # shellcheck disable=SC2086
+  set -- $1
+  import -window root "$work/shot.png"
+  convert "$work/shot.png" -format "%[hex:u.p{$((mx + $1)),$((my + $2))}]" info:
+}
+expect_pixel() {
+  local where=$1 want=$2 what=$3 got=""
+  for _ in $(seq 50); do
+    got=$(pixel_now "$where")
+    [ "$got" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "$what shows #$got, not #$want"
+}
+choose_file() {
+  local name=$1 dialog=""
+  for _ in $(seq 200); do
+    dialog=$(xdotool search --all --onlyvisible --pid "$pid" --name "$2" 2>/dev/null | head -n1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.05
+  done
+  [ -n "$dialog" ] || fail "no file chooser '$2'"
+  sleep 0.5
+  if [ "$2" = Apri ]; then
+    key ctrl+l
+    sleep 0.3
+  fi
+  key ctrl+a
+  type_text "$name"
+  sleep 0.3
+  key Return
+  for _ in $(seq 200); do
+    xdotool search --all --onlyvisible --pid "$pid" --name "$2" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  fail "the file chooser '$2' did not close"
+}
+# One step applies the rule (the label stays light yellow, the state is q1); the next halts
+# (orange). With "_" taken as a symbol of its own the first step would halt.
+runs_one_step_then_halts() {
+  click "$btn_step"
+  sleep 0.5
+  [ "$(pixel_now "$state_label")" = FFFF97 ] || fail "$1: the first step halted"
+  click "$btn_step"
+  expect_pixel "$state_label" FF7200 "$1: the state label after the second step"
+}
+
+start_private_display
+
+start_program
+click "$(grid_cell 0 0)"
+for text in q0 _ q1 1; do
+  type_text "$text"
+  key Tab
+done
+key Down Tab # movement ">", the first of the list
+click "$initial_state_box"
+type_text q0
+key Return
+click "$btn_reset"
+runs_one_step_then_halts "typed"
+click "$btn_save_program"
+choose_file blank "Salva"
+for _ in $(seq 50); do
+  [ -e "$work/blank.mdt" ] && break
+  sleep 0.1
+done
+printf '(q0,_,q1,1,>)\n' | cmp -s - "$work/blank.mdt" || fail "blank.mdt holds: $(cat "$work/blank.mdt")"
+stop_program
+
+start_program
+click "$btn_load_program"
+choose_file "$work/blank.mdt" "Apri"
+click "$btn_reset"
+runs_one_step_then_halts "loaded"
+stop_program
+echo "ok: a typed \"_\" is the blank, saved as \"_\", loaded back and run the same"
