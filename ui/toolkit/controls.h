@@ -38,10 +38,8 @@ class TLabel : public TControl {
  public:
   explicit TLabel(TForm& form);
   std::string Caption() const { return FCaption; }
-  // What the label shows of a caption (a huge name cut); the whole caption when unset.
-  std::function<std::string(const std::string& caption)> ShowAs;
   void SetCaption(const std::string& caption);
-  // What the label shows of a caption; the whole caption when unset.
+  // What the label shows of a caption (a huge name cut); the whole caption when unset.
   std::function<std::string(const std::string& caption)> ShowAs;
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool autoSize);
