@@ -90,8 +90,8 @@ TEST_F(DiagramViewTest, OpensOnTheGridsProgramWithTheCurrentStateMarked) {
   EXPECT_EQ(NodePixel("b"), 0xFFFFFFu);
   EXPECT_GT(BlueInkOfRule(0), 0);
   EXPECT_EQ(BlueInkOfRule(1), 0);
-  // The grid was only read for the picture: the machine reads it at the next step.
-  EXPECT_TRUE(Machine().Rules().empty());
+  // The mark reads the grid whenever it is drawn, so the machine and the picture agree.
+  EXPECT_EQ(Machine().Rules().size(), kProgram.size());
 
   // Closed and opened again: the same window.
   TfrmDiagram* first = Diagram();
