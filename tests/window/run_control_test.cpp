@@ -1,6 +1,7 @@
 // Running the machine in the window: steps, timed and fast runs through the real event loop,
 // commands arriving in the middle of a fast burst, the halt, reset, and the mark on the grid
 // row of the rule that applies next.
+#include <gdk/gdkkeysyms.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -150,6 +151,24 @@ TEST_F(RunControlTest, StepAppliesOneRuleAndMarksTheNext) {
   EXPECT_EQ(Machine().CurrentState(), "q3");
   EXPECT_EQ(frm->lblState.Color(), clLightYellow);
   EXPECT_EQ(Machine().HeadPos(), 0);
+}
+
+// A state set by hand in the initial-state box moves the mark and restarts the counter, as a
+// step does: the mark never points at the rule of the state before.
+TEST_F(RunControlTest, TheInitialStateBoxMovesTheMark) {
+  SetGrid(kTwoSteps);
+  StartAt("q0");
+  frm->btnStep.Click();
+  ASSERT_EQ(HighlightedRows(), std::vector<int>{1});
+  frm->cmbInitialState.SetFocus();
+  RunLoopFor(30);
+  gtk_entry_set_text(GTK_ENTRY(frm->cmbInitialState.Entry()), "q0");
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+    gdk_test_simulate_key(frm->Window()->window, -1, -1, GDK_KEY_Return, GdkModifierType(0), type);
+  RunLoopFor(30);
+  EXPECT_EQ(Machine().CurrentState(), "q0");
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{0});
+  EXPECT_EQ(frm->lblSteps.Caption(), "Passi: 0");
 }
 
 TEST_F(RunControlTest, TheHeadWrapsAroundTheTape) {

@@ -146,8 +146,10 @@ void TfrmMain::cmbInitialStateSelect() {
   if (state != typed) cmbInitialState.SetText(state);
   FMachine.FInitialState = std::move(state);
   FMachine.SetCurrentState(FMachine.FInitialState);
-  lblState.SetCaption(FMachine.FInitialState);
   Drive(TRunEvent::StateSet);
+  // The label, the counter and the mark follow the state set by hand, as after a step.
+  ShowCurrentState();
+  HighlightRule();
   FollowProgramInDiagram();
 }
 
