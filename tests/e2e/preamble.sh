@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2154 # set here for, or by, the scripts that source this
 # Sourced first by every end-to-end script: strict mode, an X server of the script's own
 # (Xvfb, started by start_private_display, which exports DISPLAY), so that nothing else on a
 # shared display is in the way, a scratch folder $work, and on exit: the program started as
@@ -68,7 +69,6 @@ shown() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null
 # Starts the program in $work as $pid, finds its main window ($main at $mx $my) and waits for
 # the splash, which stands over the grid for its first three seconds, to go.
 start_program() {
-  # shellcheck disable=SC2154 # $nastro is set by the script
   (cd "$work" && XDG_DATA_HOME="$work" exec "$nastro" 2>>"$work/stderr") &
   pid=$!
   main=$(find_window '^Turing Machine') || fail "no main window"
