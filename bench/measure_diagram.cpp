@@ -24,14 +24,6 @@ using nastro::measure::TClock;
 
 namespace {
 
-class TNoDialogs : public TDialogs {
- public:
-  int MessageBox(const std::string&, const std::string&, int) override { return IDNO; }
-  std::optional<std::string> OpenFile(const TFileDialogOptions&) override { return {}; }
-  std::optional<std::string> SaveFile(const TFileDialogOptions&) override { return {}; }
-  void OpenUrl(const std::string&) override {}
-};
-
 // states × symbols rules; from state i on symbol k to state (i + 1 + 7k) mod states.
 std::vector<TRule> Dense(int states, int symbols) {
   std::vector<TRule> rules;
@@ -62,11 +54,8 @@ void EditFirstRow(TfrmMain& frm, const std::string& next) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "no X display\n");
-    return 1;
-  }
-  TNoDialogs dialogs;
+  if (!measure::InitDisplay(argc, argv)) return 1;
+  measure::TQuietDialogs dialogs;
   Application().SetDialogs(&dialogs);
   auto frm = std::make_unique<TfrmMain>(dialogs);
   frm->Show();

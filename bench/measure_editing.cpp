@@ -25,14 +25,6 @@ using nastro::measure::MsSince;
 using nastro::measure::ResidentMb;
 using nastro::measure::TClock;
 
-class TNoDialogs : public TDialogs {
- public:
-  int MessageBox(const std::string&, const std::string&, int) override { return IDNO; }
-  std::optional<std::string> OpenFile(const TFileDialogOptions&) override { return {}; }
-  std::optional<std::string> SaveFile(const TFileDialogOptions&) override { return {}; }
-  void OpenUrl(const std::string&) override {}
-};
-
 std::string Numbered(const char* prefix, int i) {
   std::string s = prefix;
   s += std::to_string(i);
@@ -55,11 +47,8 @@ double LeaveEdited(TCellSurface& s, int cell, int next, const std::string& text)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "no X display\n");
-    return 1;
-  }
-  TNoDialogs dialogs;
+  if (!measure::InitDisplay(argc, argv)) return 1;
+  measure::TQuietDialogs dialogs;
   Application().SetDialogs(&dialogs);
   auto frm = std::make_unique<TfrmMain>(dialogs);
   frm->Show();

@@ -24,15 +24,6 @@ using nastro::measure::TClock;
 
 namespace {
 
-class TOneFile : public TDialogs {
- public:
-  std::string Path;
-  int MessageBox(const std::string&, const std::string&, int) override { return IDOK; }
-  std::optional<std::string> OpenFile(const TFileDialogOptions&) override { return Path; }
-  std::optional<std::string> SaveFile(const TFileDialogOptions&) override { return {}; }
-  void OpenUrl(const std::string&) override {}
-};
-
 std::string WriteProgram(int states) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("states-" + std::to_string(states) + ".mdt"))
@@ -46,11 +37,12 @@ std::string WriteProgram(int states) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  TOneFile dialogs;
+  measure::TQuietDialogs dialogs;
+  dialogs.Answer = IDOK;
   Application().SetDialogs(&dialogs);
   std::printf("distinct states   load until the window answers (ms)\n");
   for (const int states : {1000, 10000, 100000}) {
-    dialogs.Path = WriteProgram(states);
+    dialogs.OpenPath = WriteProgram(states);
     auto frm = std::make_unique<TfrmMain>(dialogs);
     frm->Show();
     frm->frmSplash().Hide();
@@ -59,7 +51,7 @@ int main(int argc, char** argv) {
     frm->btnLoadProgram.Click();
     Drain();
     std::printf("%15d   %10.0f\n", states, MsSince(start));
-    std::filesystem::remove(dialogs.Path);
+    std::filesystem::remove(*dialogs.OpenPath);
   }
   // The old refill: the box cleared, then one gtk_combo_box_append_text per known state.
   std::printf("old refill of the box, one append per state (ms)\n");

@@ -1,48 +1,26 @@
 // nastro-run --check as a teacher's script sees it: a small class of programs
 // against one case file, the printed lines, the gradebook and the exit status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/files/temp_dir.h"
+#include "tests/support/run_process.h"
 
 namespace nastro {
 namespace {
 
 using test::TTempDir;
 
-struct TResult {
-  int Status = -1;
-  std::string Out, Err;
-};
+using TResult = test::TRunResult;
 
 // Runs nastro-run in `folder` (the fixtures by default), so that the programs are
 // named as a teacher types them.
 TResult RunNastro(const std::vector<std::string>& args,
                   const std::string& folder = NASTRO_CHECK_FIXTURES) {
-  TTempDir dir;
-  const std::string out = dir.File("out"), err = dir.File("err");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv{const_cast<char*>(NASTRO_RUN)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(NASTRO_RUN, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("out"), dir.Read("err")};
+  return test::RunProgram(NASTRO_RUN, args, {.Folder = folder});
 }
 
 const std::vector<std::string> kClass = {"anna.mdt", "bruno.mdt", "carla.mdt", "dario.mdt",

@@ -1,8 +1,5 @@
 // "nastro-run --diagram" as a script sees it: the files it writes and its exit status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <regex>
 #include <set>
@@ -10,34 +7,17 @@
 #include <vector>
 
 #include "tests/files/temp_dir.h"
+#include "tests/support/run_process.h"
 
 namespace nastro {
 namespace {
 
 using test::TTempDir;
 
-struct TResult {
-  int Status = -1;
-  std::string Err;
-};
+using TResult = test::TRunResult;
 
-TResult RunNastro(const TTempDir& dir, const std::vector<std::string>& args) {
-  const std::string err = dir.File("stderr");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int n = ::open("/dev/null", O_WRONLY);
-    ::dup2(n, 1);
-    ::dup2(e, 2);
-    std::vector<char*> argv{const_cast<char*>(NASTRO_RUN)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(NASTRO_RUN, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("stderr")};
+TResult RunNastro(const std::vector<std::string>& args) {
+  return test::RunProgram(NASTRO_RUN, args);
 }
 
 // The <title> of every group of this class ("node" or "edge"), in order.
@@ -56,7 +36,7 @@ const std::string kProgram = NASTRO_RUNNER_FIXTURES "/increment.mdt";
 TEST(DiagramExport, SvgHasOneNodePerStateAndOneEdgePerPair) {
   TTempDir dir;
   const std::string out = dir.File("diagramma.svg");
-  const TResult r = RunNastro(dir, {"--diagram", out, kProgram});
+  const TResult r = RunNastro({"--diagram", out, kProgram});
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
   const std::string svg = dir.Read("diagramma.svg");
@@ -77,9 +57,9 @@ TEST(DiagramExport, SvgHasOneNodePerStateAndOneEdgePerPair) {
 
 TEST(DiagramExport, PngAndDotByExtension) {
   TTempDir dir;
-  ASSERT_EQ(RunNastro(dir, {"--diagram=" + dir.File("d.png"), kProgram}).Status, 0);
+  ASSERT_EQ(RunNastro({"--diagram=" + dir.File("d.png"), kProgram}).Status, 0);
   EXPECT_TRUE(dir.Read("d.png").starts_with("\x89PNG\r\n\x1a\n"));
-  ASSERT_EQ(RunNastro(dir, {"--diagram", dir.File("d.DOT"), kProgram}).Status, 0);
+  ASSERT_EQ(RunNastro({"--diagram", dir.File("d.DOT"), kProgram}).Status, 0);
   const std::string dot = dir.Read("d.DOT");
   EXPECT_TRUE(dot.starts_with("digraph")) << dot;
   EXPECT_NE(dot.find("r -> c"), std::string::npos) << dot;
@@ -104,11 +84,11 @@ TEST(DiagramExport, RefusesWithStatusTwo) {
       {{"--diagram", dir.File("no/d.svg"), kProgram}, "no/d.svg"},
   };
   for (const TCase& c : cases) {
-    const TResult r = RunNastro(dir, c.Args);
+    const TResult r = RunNastro(c.Args);
     EXPECT_EQ(r.Status, 2) << c.Args.back();
     EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
   }
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bad.mdt", "stderr"}));
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"bad.mdt"});
 }
 
 }  // namespace

@@ -15,88 +15,6 @@ btn_step="208 28"
 btn_load_program="76 68"
 btn_save_program="200 68"
 
-start_program() {
-  (cd "$work" && XDG_DATA_HOME="$work" exec "$nastro" 2>>"$work/stderr") &
-  pid=$!
-  main=""
-  for _ in $(seq 200); do
-    main=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Turing Machine' 2>/dev/null |
-      head -n1 || true)
-    [ -n "$main" ] && break
-    sleep 0.05
-  done
-  [ -n "$main" ] || fail "no main window"
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  mx=$X my=$Y
-  # The splash stands over the grid for its first three seconds.
-  for _ in $(seq 40); do
-    xdotool search --all --onlyvisible --pid "$pid" --name '^Nastro$' >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-  for _ in $(seq 200); do
-    xdotool search --all --onlyvisible --pid "$pid" --name '^Nastro$' >/dev/null 2>&1 || break
-    sleep 0.05
-  done
-}
-stop_program() {
-  "$close_window" "$main"
-  for _ in $(seq 200); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && fail "still running after the window was closed"
-  wait "$pid" || fail "exit status $?"
-  pid=""
-}
-click() {
-  # shellcheck disable=SC2086
-  set -- $1
-  xdotool mousemove $((mx + $1)) $((my + $2)) click 1
-  sleep 0.2
-}
-type_text() { xdotool type --delay 20 "$1"; }
-key() {
-  xdotool key "$@"
-  sleep 0.1
-}
-pixel_now() {
-  # shellcheck disable=SC2086
-  set -- $1
-  import -window root "$work/shot.png"
-  convert "$work/shot.png" -format "%[hex:u.p{$((mx + $1)),$((my + $2))}]" info:
-}
-expect_pixel() {
-  local where=$1 want=$2 what=$3 got=""
-  for _ in $(seq 50); do
-    got=$(pixel_now "$where")
-    [ "$got" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "$what shows #$got, not #$want"
-}
-choose_file() {
-  local name=$1 dialog=""
-  for _ in $(seq 200); do
-    dialog=$(xdotool search --all --onlyvisible --pid "$pid" --name "$2" 2>/dev/null | head -n1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.05
-  done
-  [ -n "$dialog" ] || fail "no file chooser '$2'"
-  sleep 0.5
-  if [ "$2" = Apri ]; then
-    key ctrl+l
-    sleep 0.3
-  fi
-  key ctrl+a
-  type_text "$name"
-  sleep 0.3
-  key Return
-  for _ in $(seq 200); do
-    xdotool search --all --onlyvisible --pid "$pid" --name "$2" >/dev/null 2>&1 || return 0
-    sleep 0.05
-  done
-  fail "the file chooser '$2' did not close"
-}
 # One step applies the rule (the label stays light yellow, the state is q1); the next halts
 # (orange). With "_" taken as a symbol of its own the first step would halt.
 runs_one_step_then_halts() {
@@ -123,10 +41,7 @@ click "$btn_reset"
 runs_one_step_then_halts "typed"
 click "$btn_save_program"
 choose_file blank "Salva"
-for _ in $(seq 50); do
-  [ -e "$work/blank.mdt" ] && break
-  sleep 0.1
-done
+wait_file "$work/blank.mdt"
 printf '(q0,_,q1,1,>)\n' | cmp -s - "$work/blank.mdt" || fail "blank.mdt holds: $(cat "$work/blank.mdt")"
 stop_program
 

@@ -13,22 +13,6 @@ btn_step="208 28"
 btn_load_program="76 68"
 btn_diagram="753 68"
 
-visible() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n1 || true; }
-wait_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(visible "$1")
-    [ -n "$id" ] && break
-    sleep 0.05
-  done
-  echo "$id"
-}
-click() {
-  # shellcheck disable=SC2086
-  set -- $1
-  xdotool mousemove $((mx + $1)) $((my + $2)) click 1
-  sleep 0.2
-}
 # How many pixels of the diagram window show colour $1, in a fresh screenshot.
 count_colour() {
   import -window root "$work/shot.png"
@@ -49,30 +33,12 @@ expect_colour() {
 
 cp "$examples/busy-beaver-3.mdt" "$work/"
 start_private_display
-(cd "$work" && XDG_DATA_HOME="$work" exec "$nastro" 2>>"$work/stderr") &
-pid=$!
-main=$(wait_window '^Turing Machine')
-[ -n "$main" ] || fail "no main window"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-mx=$X my=$Y
-# The splash stands over the window for its first three seconds.
-for _ in $(seq 40); do [ -n "$(visible '^Nastro$')" ] && break; sleep 0.05; done
-for _ in $(seq 100); do [ -z "$(visible '^Nastro$')" ] && break; sleep 0.05; done
-
+start_program
 click "$btn_load_program"
-chooser=$(wait_window '^Apri$')
-[ -n "$chooser" ] || fail "no file chooser"
-sleep 0.5
-xdotool key ctrl+l
-sleep 0.3
-xdotool key ctrl+a type --delay 20 "$work/busy-beaver-3.mdt"
-sleep 0.3
-xdotool key Return
-for _ in $(seq 60); do [ -z "$(visible '^Apri$')" ] && break; sleep 0.05; done
+choose_file "$work/busy-beaver-3.mdt" Apri
 
 click "$btn_diagram"
-diagram=$(wait_window '^Diagramma degli stati$')
-[ -n "$diagram" ] || fail "no diagram window"
+diagram=$(find_window '^Diagramma degli stati$') || fail "no diagram window"
 eval "$(xdotool getwindowgeometry --shell "$diagram")"
 dx=$X dy=$Y dw=$WIDTH dh=$HEIGHT
 # One node (the initial state A) filled green, the rule A,_ in blue.
@@ -93,14 +59,5 @@ convert "$work/diagram.png" "$work/shot2.png" -crop "${dw}x${dh}+${dx}+${dy}" +r
   fail "the diagram did not change after a step"
 
 # Closing the main window ends the program, the diagram window with it.
-"$close_window" "$main"
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && fail "still running after the main window was closed"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+stop_program
 echo "ok: diagram of the loaded example, green node ($green_a pixels), blue rule, followed a step"

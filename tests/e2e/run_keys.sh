@@ -18,46 +18,6 @@ btn_load_program="76 68"
 grid_cell_0="100 126"
 tape_view="18 537 807 64" # left top width height
 
-start_program() {
-  (cd "$work" && XDG_DATA_HOME="$work" exec "$nastro" 2>>"$work/stderr") &
-  pid=$!
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Turing Machine' 2>/dev/null |
-      head -n1 || true)
-    [ -n "$id" ] && break
-    sleep 0.05
-  done
-  [ -n "$id" ] || fail "no main window"
-  main=$id
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  mx=$X my=$Y
-  # The splash stands over the grid for its first three seconds.
-  for _ in $(seq 40); do
-    xdotool search --all --onlyvisible --pid "$pid" --name '^Nastro$' >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-  for _ in $(seq 100); do
-    xdotool search --all --onlyvisible --pid "$pid" --name '^Nastro$' >/dev/null 2>&1 || break
-    sleep 0.05
-  done
-}
-click() {
-  # shellcheck disable=SC2086
-  set -- $1
-  xdotool mousemove $((mx + $1)) $((my + $2)) click 1
-  sleep 0.15
-}
-key() {
-  xdotool key "$@"
-  sleep 0.15
-}
-shot() { import -window root "$work/shot.png"; }
-pixel() {
-  # shellcheck disable=SC2086
-  set -- $1
-  convert "$work/shot.png" -format "%[hex:u.p{$((mx + $1)),$((my + $2))}]" info:
-}
 # The tape view's pixels, cut out of a new screenshot into $1.
 tape_picture() {
   # shellcheck disable=SC2086
@@ -66,29 +26,14 @@ tape_picture() {
   convert "$work/shot.png" -crop "${4}x${5}+$((mx + $2))+$((my + $3))" +repage "$1"
 }
 same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = 0 ]; }
-choose_program() {
-  local dialog=""
-  for _ in $(seq 60); do
-    dialog=$(xdotool search --all --onlyvisible --pid "$pid" --name Apri 2>/dev/null | head -n1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.05
-  done
-  [ -n "$dialog" ] || fail "no file chooser"
-  sleep 0.5
-  key ctrl+l
-  sleep 0.3
-  key ctrl+a
-  xdotool type --delay 20 "$1"
-  sleep 0.3
-  key Return
-  for _ in $(seq 60); do
-    xdotool search --all --onlyvisible --pid "$pid" --name Apri >/dev/null 2>&1 || return 0
-    sleep 0.05
-  done
-  fail "the file chooser did not close"
-}
 # Processor time the program has used so far, in clock ticks (user + system).
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+ticks_in_a_second() {
+  local before
+  before=$(cpu_ticks)
+  sleep 1
+  echo $(($(cpu_ticks) - before))
+}
 
 # Marks cell 0, then walks round the tape for ever, adding one to a binary number after the
 # mark at every round: it never halts and no configuration comes back.
@@ -98,7 +43,7 @@ printf '(S,_,A,M,>)\n(A,_,A,_,>)\n(A,1,A,1,>)\n(A,M,C,M,>)\n(C,1,C,_,>)\n(C,_,A,
 start_private_display
 start_program
 click "$btn_load_program"
-choose_program "$work/endless.mdt"
+choose_file "$work/endless.mdt" Apri
 
 # --- "Ferma" ends an endless fast run.
 click "$cmb_speed"
@@ -106,17 +51,11 @@ sleep 0.3
 key Up Return
 click "$btn_start"
 sleep 0.5
-a=$(cpu_ticks)
-sleep 1
-b=$(cpu_ticks)
-running=$((b - a))
+running=$(ticks_in_a_second)
 [ "$running" -ge 30 ] || fail "the fast run used only $running ticks in a second"
 click "$btn_stop"
 sleep 0.3
-c=$(cpu_ticks)
-sleep 1
-d=$(cpu_ticks)
-stopped=$((d - c))
+stopped=$(ticks_in_a_second)
 # A busy machine may lend the window a few ticks for its own work; a run going on takes most.
 [ $((stopped * 5)) -lt "$running" ] ||
   fail "after Ferma the program still used $stopped ticks in a second ($running while running)"
@@ -139,12 +78,6 @@ if ! same_picture "$work/first.png" "$work/back.png"; then
   fail "six steps back did not bring back the first tape view"
 fi
 
-"$close_window" "$main"
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-wait "$pid" || fail "exit status $?"
-pid=""
+stop_program
 echo "ok: Ferma ended a fast run ($running ticks in the second before, $stopped after);" \
   "F10 x6 then Shift+F10 x6 gave back the first tape view"

@@ -1,50 +1,28 @@
 // nastro-run as a script sees it: its five output lines (and the reason of a halt or
 // a loop), its messages and its exit status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/files/temp_dir.h"
+#include "tests/support/run_process.h"
 
 namespace nastro {
 namespace {
 
 using test::TTempDir;
 
-struct TResult {
-  int Status = -1;
-  std::string Out, Err;
-};
+using TResult = test::TRunResult;
 
 std::string Fixture(const std::string& name) {
   return NASTRO_RUNNER_FIXTURES "/" + name;
 }
 
 TResult RunNastro(const std::vector<std::string>& args) {
-  TTempDir dir;
-  const std::string out = dir.File("out"), err = dir.File("err");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    std::vector<char*> argv{const_cast<char*>(NASTRO_RUN)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(NASTRO_RUN, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("out"), dir.Read("err")};
+  return test::RunProgram(NASTRO_RUN, args);
 }
 
 std::string Lines(const std::string& state, long steps, const std::string& outcome, long head,
@@ -258,22 +236,9 @@ TEST(Runner, OutOfMemoryAndSpecialFiles) {
     std::ofstream text(big);
     for (int i = 0; i < 1000000; ++i) text << "(q" << i % 100 << ",1,q" << i % 7 << ",0,>)\n";
   }
-  const std::string err = dir.File("err");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(e, 2);
-    const rlimit limit{128 << 20, 128 << 20};
-    ::setrlimit(RLIMIT_AS, &limit);
-    ::execl(NASTRO_RUN, NASTRO_RUN, big.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_EQ(dir.Read("err"),
-            "Impossibile leggere il file \"" + big + "\": memoria insufficiente.\n");
+  const TResult r = test::RunProgram(NASTRO_RUN, {big}, {.AddressSpace = 128 << 20});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Err, "Impossibile leggere il file \"" + big + "\": memoria insufficiente.\n");
 }
 
 }  // namespace

@@ -30,41 +30,12 @@ class EditingTest : public test::WindowTest {
     WindowTest::SetUp();
     ShowLaidOut();
     if (HasFatalFailure()) return;
-    frm->frmSplash().Hide();
-    // No window manager runs: hand the window the X input focus ourselves.
-    gdk_window_focus(frm->Window()->window, GDK_CURRENT_TIME);
-    ASSERT_TRUE(
-        RunLoopUntil([&] { return gtk_window_is_active(GTK_WINDOW(frm->Window())); }, 3000));
-    Settle();
-  }
-  void Settle() {
-    gdk_display_sync(gdk_display_get_default());
-    RunLoopFor(30);
+    TakeFocus();
   }
   int Rows() { return P::ProgramRows(*frm); }
   const std::string& Cell(int row, int column) { return Grid().Text(row * 5 + column); }
 
-  void Key(guint keyval) {
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
-      gdk_test_simulate_key(frm->Window()->window, -1, -1, keyval, GdkModifierType(0), type);
-    Settle();
-  }
-  // A click (or a wheel notch, buttons 4 and 5) in the middle of a widget.
-  void Press(GtkWidget* w, guint button) {
-    int x = w->allocation.width / 2, y = w->allocation.height / 2;
-    if (!gtk_widget_get_has_window(w)) x += w->allocation.x, y += w->allocation.y;
-    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
-      gdk_test_simulate_button(w->window, x, y, button, GdkModifierType(0), type);
-    Settle();
-  }
-  void Click(TButton& b) { Press(b.Widget(), 1); }
-  // Focuses a cell and replaces its text as typing would.
-  void TypeInto(TCellSurface& s, int cell, const std::string& text) {
-    s.SetFocus(cell);
-    Settle();
-    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(s.WidgetOf(cell)))), text.c_str());
-    Settle();
-  }
+  void Click(TButton& b) { PressMiddle(b.Widget(), 1); }
   // Column 0 of the first rows, to see rows move.
   TTexts FirstColumn(int rows) {
     TTexts texts;
@@ -251,10 +222,10 @@ TEST_P(WheelTest, EveryNotchScrollsTenPixelsAndNoCellChanges) {
   const int top = Grid().View().Top;
   ASSERT_EQ(top, 30);
   ASSERT_NE(Grid().WidgetOf(2 * 5 + 4), nullptr);
-  Press(Grid().WidgetOf(2 * 5 + 4), c.Button);
+  PressMiddle(Grid().WidgetOf(2 * 5 + 4), c.Button);
   EXPECT_EQ(Grid().View().Top, top + c.Moved);
   ASSERT_NE(Grid().WidgetOf(2 * 5 + 1), nullptr);
-  Press(Grid().WidgetOf(2 * 5 + 1), c.Button);
+  PressMiddle(Grid().WidgetOf(2 * 5 + 1), c.Button);
   EXPECT_EQ(Grid().View().Top, top + 2 * c.Moved);
   EXPECT_EQ(Cell(2, 4), ">");
   EXPECT_EQ(Cell(2, 1), "x");

@@ -28,36 +28,7 @@ class KeyboardTest : public test::WindowTest {
     WindowTest::SetUp();
     ShowLaidOut();
     if (HasFatalFailure()) return;
-    frm->frmSplash().Hide();
-    gdk_window_focus(frm->Window()->window, GDK_CURRENT_TIME);
-    ASSERT_TRUE(
-        RunLoopUntil([&] { return gtk_window_is_active(GTK_WINDOW(frm->Window())); }, 10000));
-    Settle();
-  }
-  void Settle() {
-    gdk_display_sync(gdk_display_get_default());
-    RunLoopFor(30);
-  }
-  void Key(guint keyval, GdkModifierType mods = GdkModifierType(0)) {
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
-      gdk_test_simulate_key(frm->Window()->window, -1, -1, keyval, mods, type);
-    Settle();
-  }
-  // A press and release of a mouse button at (x, y) of a widget (its own coordinates).
-  void Press(GtkWidget* w, int x, int y, guint button) {
-    if (!gtk_widget_get_has_window(w)) x += w->allocation.x, y += w->allocation.y;
-    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
-      gdk_test_simulate_button(w->window, x, y, button, GdkModifierType(0), type);
-    Settle();
-  }
-  void PressMiddle(GtkWidget* w, guint button) {
-    Press(w, w->allocation.width / 2, w->allocation.height / 2, button);
-  }
-  void TypeInto(TCellSurface& s, int cell, const std::string& text) {
-    s.SetFocus(cell);
-    Settle();
-    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(s.WidgetOf(cell)))), text.c_str());
-    Settle();
+    TakeFocus();
   }
   GtkWidget* Focus() { return gtk_window_get_focus(GTK_WINDOW(frm->Window())); }
   bool FocusIn(const TControl& c) {

@@ -30,23 +30,7 @@ class RunHistoryTest : public test::RunWindowTest {
   void SetUp() override {
     RunWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    frm->frmSplash().Hide();
-    // No window manager runs: hand the window the X input focus ourselves.
-    gdk_window_focus(frm->Window()->window, GDK_CURRENT_TIME);
-    ASSERT_TRUE(
-        RunLoopUntil([&] { return gtk_window_is_active(GTK_WINDOW(frm->Window())); }, 3000));
-    Settle();
-  }
-  void Settle() {
-    gdk_display_sync(gdk_display_get_default());
-    RunLoopFor(30);
-  }
-  // A real key press through the X server, to whatever holds the focus.
-  void Key(guint keyval, bool shift = false) {
-    const auto mods = shift ? GDK_SHIFT_MASK : GdkModifierType(0);
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
-      gdk_test_simulate_key(frm->Window()->window, -1, -1, keyval, mods, type);
-    Settle();
+    TakeFocus();
   }
   void Back() { frm->btnBack.Click(); }
   void GoTo(const std::string& typed) {
@@ -284,7 +268,7 @@ TEST_F(RunHistoryTest, RunKeysWorkWhereverTheFocusIs) {
   EXPECT_EQ(Machine().Steps(), 2);
   Strip().SetFocus(3);
   Settle();
-  Key(GDK_KEY_F10, true);
+  Key(GDK_KEY_F10, GDK_SHIFT_MASK);
   EXPECT_EQ(Machine().Steps(), 1);
   EXPECT_EQ(Strip().FocusedCell(), 3);
   EXPECT_EQ(Grid().Text(2 * 5 + 1), "");  // no key reached the cells
@@ -293,7 +277,7 @@ TEST_F(RunHistoryTest, RunKeysWorkWhereverTheFocusIs) {
   Key(GDK_KEY_F5);
   EXPECT_TRUE(frm->tmrClock.Enabled());
   EXPECT_EQ(frm->shpRun.BrushColor(), clRunning);
-  Key(GDK_KEY_F5, true);
+  Key(GDK_KEY_F5, GDK_SHIFT_MASK);
   EXPECT_FALSE(frm->tmrClock.Enabled());
   EXPECT_EQ(frm->shpRun.BrushColor(), clStopped);
   // The hints name the keys.
