@@ -1,11 +1,11 @@
 #include "app/check_command.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <optional>
 
+#include "app/cli.h"
 #include "files/errors.h"
 #include "files/textfile.h"
 
@@ -14,7 +14,7 @@ namespace nastro {
 namespace {
 
 constexpr int kAllPassed = 0;
-constexpr int kFailed = 2;
+constexpr int kFailed = cli::kFailed;
 constexpr int kSomeFailed = 4;
 
 struct TCheckArguments {
@@ -25,14 +25,6 @@ struct TCheckArguments {
   bool Coverage = false;
   std::vector<std::string> Programs;
 };
-
-std::optional<int64_t> ParseCount(std::string_view text) {
-  int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0)
-    return std::nullopt;
-  return value;
-}
 
 // An error text when the command line does not fit.
 std::optional<std::string> ParseArguments(int argc, char** argv, TCheckArguments& args,
@@ -60,26 +52,16 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TCheckArguments
       args.LoopCheck = false;
       continue;
     }
-    std::string_view name = arg, value;
-    bool hasValue = false;
-    if (const size_t eq = arg.find('='); eq != arg.npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      hasValue = true;
-    }
+    cli::TValueOption option = cli::SplitOption(arg);
+    const std::string_view name = option.Name;
     if (name == "--tape-out") return "--tape-out non si usa con --check";
     if (name != "--check" && name != "--csv" && name != "--max-steps")
       return "opzione sconosciuta: " + std::string(arg);
-    if (!hasValue) {
-      if (i + 1 >= argc) return "manca il valore di " + std::string(name);
-      value = argv[++i];
-    }
+    if (std::optional<std::string> problem = cli::TakeValue(argc, argv, i, option)) return problem;
+    const std::string_view value = option.Value;
     if (name == "--max-steps") {
-      const std::optional<int64_t> steps = ParseCount(value);
-      if (!steps)
-        return "--max-steps vuole un numero intero non negativo, non \"" + std::string(value) +
-               "\"";
-      args.MaxSteps = *steps;
+      if (std::optional<std::string> problem = cli::ParseMaxSteps(value, args.MaxSteps))
+        return problem;
     } else if (value.empty()) {
       return std::string(name) + " vuole il nome di un file";
     } else if (name == "--check") {
@@ -187,10 +169,8 @@ std::string CheckCsv(const std::vector<TProgramResult>& results, const std::vect
 int RunCheckCommand(int argc, char** argv, std::string_view usage) {
   TCheckArguments args;
   bool help = false;
-  if (const std::optional<std::string> problem = ParseArguments(argc, argv, args, help)) {
-    std::cerr << "nastro-run: " << *problem << "\n\n" << usage;
-    return kFailed;
-  }
+  if (const std::optional<std::string> problem = ParseArguments(argc, argv, args, help))
+    return cli::UsageError(*problem, usage);
   if (help) {
     std::cout << usage;
     return kAllPassed;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli.h"
 #include "core/machine.h"
 #include "diagram/graph.h"
 #include "diagram/layout.h"
@@ -16,20 +17,10 @@ namespace nastro {
 namespace {
 
 constexpr int kWritten = 0;
-constexpr int kFailed = 2;
+constexpr int kFailed = cli::kFailed;
 
-int UsageError(const std::string& problem, std::string_view usage) {
-  std::cerr << "nastro-run: " << problem << "\n\n" << usage;
-  return kFailed;
-}
-
-// The message boxes' texts use CR LF; a terminal wants LF.
-void PrintError(std::string_view message) {
-  std::string text;
-  for (char c : message)
-    if (c != '\r') text += c;
-  std::cerr << text << '\n';
-}
+using cli::PrintError;
+using cli::UsageError;
 
 }  // namespace
 

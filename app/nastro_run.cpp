@@ -1,7 +1,6 @@
 // nastro-run: runs a program file on a tape file without a window, as the window
 // would after loading both, and prints where the machine stopped. Made for checking
 // many student programs from a script.
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "app/check_command.h"
+#include "app/cli.h"
 #include "app/diagram_command.h"
 #include "core/machine.h"
 #include "core/run.h"
@@ -25,10 +25,11 @@
 namespace {
 
 using namespace nastro;
+using cli::PrintError;
 
 constexpr int kHalted = 0;
 constexpr int kStepLimit = 1;
-constexpr int kFailed = 2;
+constexpr int kFailed = cli::kFailed;
 constexpr int kLoop = 3;
 constexpr int64_t kDefaultMaxSteps = 100'000'000;
 
@@ -72,28 +73,6 @@ struct TOptions {
   std::optional<std::string> Tape;
 };
 
-// The message boxes' texts use CR LF; a terminal wants LF.
-void PrintError(std::string_view message) {
-  std::string text;
-  for (size_t i = 0; i < message.size(); ++i)
-    if (!(message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n'))
-      text += message[i];
-  std::cerr << text << '\n';
-}
-
-int UsageError(std::string_view problem) {
-  std::cerr << "nastro-run: " << problem << "\n\n" << kUsage;
-  return kFailed;
-}
-
-std::optional<int64_t> ParseCount(std::string_view text) {
-  int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0)
-    return std::nullopt;
-  return value;
-}
-
 // Parses the command line into options; an error text when it does not fit.
 std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& options, bool& help) {
   std::vector<std::string> positional;
@@ -116,29 +95,16 @@ std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& optio
       options.LoopCheck = false;
       continue;
     }
-    // "--name value" or "--name=value".
-    std::string_view name = arg, value;
-    bool hasValue = false;
-    if (const size_t eq = arg.find('='); eq != arg.npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      hasValue = true;
-    }
-    if (name != "--max-steps" && name != "--tape-out")
+    cli::TValueOption option = cli::SplitOption(arg);
+    if (option.Name != "--max-steps" && option.Name != "--tape-out")
       return "opzione sconosciuta: " + std::string(arg);
-    if (!hasValue) {
-      if (i + 1 >= argc) return "manca il valore di " + std::string(name);
-      value = argv[++i];
-    }
-    if (name == "--max-steps") {
-      const std::optional<int64_t> steps = ParseCount(value);
-      if (!steps)
-        return "--max-steps vuole un numero intero non negativo, non \"" + std::string(value) +
-               "\"";
-      options.MaxSteps = *steps;
+    if (std::optional<std::string> problem = cli::TakeValue(argc, argv, i, option)) return problem;
+    if (option.Name == "--max-steps") {
+      if (std::optional<std::string> problem = cli::ParseMaxSteps(option.Value, options.MaxSteps))
+        return problem;
     } else {
-      if (value.empty()) return "--tape-out vuole il nome di un file";
-      options.TapeOut = std::string(value);
+      if (option.Value.empty()) return "--tape-out vuole il nome di un file";
+      options.TapeOut = std::string(option.Value);
     }
   }
   if (positional.empty()) return "manca il file del programma";
@@ -158,7 +124,7 @@ int Run(int argc, char** argv) {
   TOptions options;
   bool help = false;
   if (const std::optional<std::string> problem = ParseArguments(argc, argv, options, help))
-    return UsageError(*problem);
+    return cli::UsageError(*problem, kUsage);
   if (help) {
     std::cout << kUsage;
     return kHalted;

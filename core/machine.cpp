@@ -254,6 +254,18 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   return n;
 }
 
+#if defined(__SSE2__)
+// Whether the sixteen cells from q up all hold the value every lane of `want` holds.
+bool SixteenHold(const uint32_t* q, __m128i want) {
+  const auto* v = reinterpret_cast<const __m128i*>(q);
+  const __m128i all = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(v), want),
+                                                  _mm_cmpeq_epi32(_mm_loadu_si128(v + 1), want)),
+                                    _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(v + 2), want),
+                                                  _mm_cmpeq_epi32(_mm_loadu_si128(v + 3), want)));
+  return _mm_movemask_epi8(all) == 0xFFFF;
+}
+#endif
+
 // Cells from p on (in direction d) that hold v, at most `most`; p itself holds v. The
 // guard cells differ from every symbol, so the count never leaves the tape.
 int64_t CountRun(const uint32_t* p, int32_t d, uint32_t v, int64_t most) {
@@ -263,16 +275,7 @@ int64_t CountRun(const uint32_t* p, int32_t d, uint32_t v, int64_t most) {
   if (d > 0) {
     // Sixteen cells at a time while they all match (the guard cells stop a run, and
     // reading a little past the first one stays inside the padding).
-    while (n + 16 <= most) {
-      const auto* q = reinterpret_cast<const __m128i*>(p + n);
-      const __m128i all =
-          _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(q), want),
-                                      _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), want)),
-                        _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(q + 2), want),
-                                      _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), want)));
-      if (_mm_movemask_epi8(all) != 0xFFFF) break;
-      n += 16;
-    }
+    while (n + 16 <= most && SixteenHold(p + n, want)) n += 16;
     while (n < most) {
       const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
       const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(got, want)));
@@ -283,16 +286,7 @@ int64_t CountRun(const uint32_t* p, int32_t d, uint32_t v, int64_t most) {
       n += 4;
     }
   } else {
-    while (n + 16 <= most) {
-      const auto* q = reinterpret_cast<const __m128i*>(p - n - 15);
-      const __m128i all =
-          _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(q), want),
-                                      _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), want)),
-                        _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(q + 2), want),
-                                      _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), want)));
-      if (_mm_movemask_epi8(all) != 0xFFFF) break;
-      n += 16;
-    }
+    while (n + 16 <= most && SixteenHold(p - n - 15, want)) n += 16;
     while (n < most) {
       // Cells p - n - 3 .. p - n; the one nearest the head is the highest lane.
       const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - n - 3));

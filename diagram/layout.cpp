@@ -1,17 +1,13 @@
 #include "diagram/layout.h"
 
-#include <fcntl.h>
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
-#include "files/errors.h"
+#include "files/textfile.h"
 
 namespace nastro::diagram {
 
@@ -228,18 +224,6 @@ std::string RenderedData(TGvGraph& g, const char* format) {
   return bytes;
 }
 
-bool WriteFully(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 TDiagramLayout LayoutDiagram(const TDiagramGraph& graph) {
@@ -277,28 +261,7 @@ std::string RenderDiagram(const TDiagramGraph& graph, TDiagramFormat format) {
 }
 
 void WriteDiagramFile(const TDiagramGraph& graph, TDiagramFormat format, const std::string& path) {
-  const std::string bytes = RenderDiagram(graph, format);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    throw FileError("scrivere", path, EISDIR);
-  const size_t slash = path.rfind('/');
-  std::string temp = (slash == path.npos ? std::string() : path.substr(0, slash + 1)) + "." +
-                     path.substr(slash == path.npos ? 0 : slash + 1).substr(0, 200) + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw FileError("scrivere", path, errno);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0 || !WriteFully(fd, bytes) || ::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw FileError("scrivere", path, err);
-  }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    throw FileError("scrivere", path, err);
-  }
+  WriteFileBytes(path, RenderDiagram(graph, format));
 }
 
 }  // namespace nastro::diagram

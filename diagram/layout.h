@@ -75,8 +75,9 @@ std::optional<TDiagramFormat> DiagramFormatOf(std::string_view fileName);
 // DOT: the graph as given to the layout, without positions.
 std::string RenderDiagram(const TDiagramGraph& graph, TDiagramFormat format);
 
-// Renders and writes atomically (temporary file, sync, rename). Throws TNastroError when
-// the file cannot be written, TDiagramError when Graphviz fails.
+// Renders and writes as WriteFileBytes does (atomically; links followed; only a regular
+// file replaced, keeping its mode). Throws TNastroError when the file cannot be written,
+// TDiagramError when Graphviz fails.
 void WriteDiagramFile(const TDiagramGraph& graph, TDiagramFormat format, const std::string& path);
 
 }  // namespace nastro::diagram

@@ -285,7 +285,10 @@ std::string ReadTextFile(const std::string& path, TByteOrderMarks marks) {
 }
 
 void WriteTextFile(const std::string& path, std::string_view text) {
-  const std::string body = SplitLines(text);
+  WriteFileBytes(path, SplitLines(text));
+}
+
+void WriteFileBytes(const std::string& path, std::string_view body) {
   const std::string target = ResolveTarget(path);
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;

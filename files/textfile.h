@@ -44,4 +44,7 @@ std::string ReadTextFile(const std::string& path, TByteOrderMarks marks);
 // same target left behind are removed. Throws TNastroError.
 void WriteTextFile(const std::string& path, std::string_view text);
 
+// Writes `bytes` as they are (no line splitting), in the same safe way as WriteTextFile.
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+
 }  // namespace nastro

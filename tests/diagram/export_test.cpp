@@ -1,5 +1,7 @@
 // "nastro-run --diagram" as a script sees it: the files it writes and its exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <set>
@@ -89,6 +91,29 @@ TEST(DiagramExport, RefusesWithStatusTwo) {
     EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
   }
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"bad.mdt"});
+}
+
+// As every other save: a link is followed and stays, a replaced file keeps its mode,
+// and what is not a regular file is refused and left alone.
+TEST(DiagramExport, WritesLikeEverySave) {
+  TTempDir dir;
+  dir.Write("real.dot", "old");
+  ASSERT_EQ(::chmod(dir.File("real.dot").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("real.dot", dir.File("link.dot").c_str()), 0);
+  ASSERT_EQ(RunNastro({"--diagram", dir.File("link.dot"), kProgram}).Status, 0);
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.File("link.dot").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(dir.Read("real.dot").starts_with("digraph"));
+  ASSERT_EQ(::stat(dir.File("real.dot").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  ASSERT_EQ(::mkfifo(dir.File("pipe.dot").c_str(), 0600), 0);
+  const TResult r = RunNastro({"--diagram", dir.File("pipe.dot"), kProgram});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find("pipe.dot"), std::string::npos) << r.Err;
+  ASSERT_EQ(::lstat(dir.File("pipe.dot").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "ui/toolkit/application.h"
 #include "ui/toolkit/form.h"
+#include "ui/toolkit/key_down.h"
 #include "ui/toolkit/keys.h"
 
 namespace nastro::ui {
@@ -356,10 +357,7 @@ gboolean TComboBox::FocusOut(GtkWidget*, GdkEventFocus*, gpointer self) {
 
 gboolean TComboBox::KeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* box = static_cast<TComboBox*>(self);
-  int key = KeyCodeOf(event->keyval);
-  if (key == 0 || !box->Alive() || !box->OnKeyDown) return FALSE;
-  Guarded([&] { box->OnKeyDown(key, ShiftOf(event->state)); });
-  return key == 0 ? TRUE : FALSE;
+  return HandKeyDown(event, box->Alive(), box->OnKeyDown);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/toolkit/edit.h"
 
 #include "ui/toolkit/application.h"
-#include "ui/toolkit/keys.h"
+#include "ui/toolkit/key_down.h"
 
 namespace nastro::ui {
 
@@ -36,10 +36,7 @@ bool TEdit::Focused() const {
 
 gboolean TEdit::KeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* edit = static_cast<TEdit*>(self);
-  int key = KeyCodeOf(event->keyval);
-  if (key == 0 || !edit->Alive() || !edit->OnKeyDown) return FALSE;
-  Guarded([&] { edit->OnKeyDown(key, ShiftOf(event->state)); });
-  return key == 0 ? TRUE : FALSE;
+  return HandKeyDown(event, edit->Alive(), edit->OnKeyDown);
 }
 
 }  // namespace nastro::ui

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/toolkit/application.h"
-#include "ui/toolkit/keys.h"
+#include "ui/toolkit/key_down.h"
 
 namespace nastro::ui {
 
@@ -34,10 +34,7 @@ struct TFormSignals {
 
   static gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto& form = *static_cast<TForm*>(data);
-    int key = KeyCodeOf(event->keyval);
-    if (key == 0 || form.FDestroying || !form.OnKeyDown) return FALSE;
-    Guarded([&] { form.OnKeyDown(key, ShiftOf(event->state)); });
-    return key == 0 ? TRUE : FALSE;
+    return HandKeyDown(event, !form.FDestroying, form.OnKeyDown);
   }
 
   static gboolean Mapped(GtkWidget*, GdkEvent*, gpointer data) {

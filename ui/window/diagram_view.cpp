@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/text.h"
 #include "resources/resources.h"
 #include "ui/diagram/diagram_window.h"
 #include "ui/window/main_window.h"
@@ -31,14 +30,7 @@ bool TfrmMain::DiagramShown() const {
 
 void TfrmMain::FollowProgramInDiagram(bool evenIfHidden) {
   if (!evenIfHidden && !DiagramShown()) return;
-  std::vector<TRule> rules;
-  const int32_t rows = ProgramRowCount();
-  for (int32_t r = 0; r < rows; ++r) {
-    if (!ProgramRowHoldsRule(r)) continue;
-    rules.push_back({TrimBlanks(ProgramCellText(r, 0)), TrimBlanks(ProgramCellText(r, 1)),
-                     TrimBlanks(ProgramCellText(r, 2)), TrimBlanks(ProgramCellText(r, 3)),
-                     TrimBlanks(ProgramCellText(r, 4))});
-  }
+  std::vector<TRule> rules = ProgramGridRules();
   // Without rules nothing is drawn, not even the initial state "Pulisci" keeps for the next
   // reset while its box is empty.
   const std::string& initial = rules.empty() ? std::string() : FMachine.FInitialState;

@@ -88,7 +88,7 @@ bool TfrmMain::ProgramRowHoldsRule(int32_t row) const {
   return RowHoldsRule(ProgramCellText(row, 0), ProgramCellText(row, 2), ProgramCellText(row, 4));
 }
 
-void TfrmMain::ReadProgramGrid() {
+std::vector<TRule> TfrmMain::ProgramGridRules() const {
   std::vector<TRule> rules;
   const int32_t rows = ProgramRowCount();
   for (int32_t r = 0; r < rows; ++r) {
@@ -97,7 +97,11 @@ void TfrmMain::ReadProgramGrid() {
                      TrimBlanks(ProgramCellText(r, 2)), TrimBlanks(ProgramCellText(r, 3)),
                      TrimBlanks(ProgramCellText(r, 4))});
   }
-  FMachine.SetRules(std::move(rules));
+  return rules;
+}
+
+void TfrmMain::ReadProgramGrid() {
+  FMachine.SetRules(ProgramGridRules());
 }
 
 void TfrmMain::cmbGridPEnter(TCellRef sender) {

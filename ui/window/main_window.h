@@ -121,6 +121,8 @@ class TfrmMain : public TForm {
   void SetProgramRowColors(int32_t row, TColor background, TColor text);
   void FocusProgramCell(int32_t row, int column);
   void ShowProgram();
+  // The rules of the grid's complete rows, trimmed, in grid order.
+  std::vector<TRule> ProgramGridRules() const;
   void ReadProgramGrid();
   // A row the rule list is read from (see RowHoldsRule in ui/logic/window_rules.h).
   bool ProgramRowHoldsRule(int32_t row) const;
