@@ -502,13 +502,10 @@ TEST_F(RunControlTest, ClosingTheWindowEndsAnEndlessBurst) {
   WalkForEver();
   Speed(0);
   frm->btnStart.Click();
-  double closedAt = 0;
-  DuringBurst([&] {
-    closedAt = test::NowMs();
-    frm->OnClose();
-  });
-  ASSERT_TRUE(RunLoopUntil([&] { return ticks == 1 && depth == 0; }, 3000));
-  EXPECT_LT(test::NowMs() - closedAt, 1000);
+  DuringBurst([&] { frm->OnClose(); });
+  // The burst gives way at its next slice: it has ended, the clock did not tick again. The
+  // wait is only a bound for a burst that never ends; how fast it ends is measured in bench/.
+  ASSERT_TRUE(RunLoopUntil([&] { return ticks == 1 && depth == 0; }, 10000));
   EXPECT_TRUE(TfrmMainProbe::Closing(*frm));
   EXPECT_FALSE(frm->tmrClock.Enabled());
 }
