@@ -125,11 +125,12 @@ sleep 0.5
 expect_pixel "$indicator" 008000 "the run indicator during an endless fast run"
 closed_at=$(date +%s%N)
 "$close_window" "$main"
-for _ in $(seq 100); do
+# A bound for a program that never ends, not a speed to judge: a busy machine may take seconds.
+for _ in $(seq 1000); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.01
 done
-kill -0 "$pid" 2>/dev/null && fail "still running a second after the window was closed"
+kill -0 "$pid" 2>/dev/null && fail "still running ten seconds after the window was closed"
 waited=$((($(date +%s%N) - closed_at) / 1000000))
 wait "$pid" || fail "exit status $?"
 pid=""
