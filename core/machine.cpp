@@ -55,7 +55,8 @@ struct TEntry {
   uint8_t Used = 0;    // applied since the reset point
   uint8_t Sweep = 0;   // runs of this rule are applied at once (kSweep, unless they were short)
 };
-static_assert(sizeof(TEntry) == 16);
+// 16 bytes with 64-bit addresses; WebAssembly's are 32 bits wide.
+static_assert(sizeof(TEntry) == 16 || sizeof(uintptr_t) == 4);
 
 // What a step needs only for programs with rows over part of the symbols, or rarely:
 // kept beside the entries so that those stay 16 bytes (four to a cache line).

@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core librsvg2-bin
   dpkg-dev desktop-file-utils
   stress-ng
+  emscripten node-acorn nodejs
 )
 missing=()
 for p in "${packages[@]}"; do
