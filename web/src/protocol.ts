@@ -1,0 +1,49 @@
+// Messages between the page (the views) and the worker that holds the session (the model).
+
+export interface View {
+  rowFirst: number;
+  rowCount: number;
+  cellFirst: number;
+  cellCount: number;
+}
+
+// What the views show, as the session says after the last command.
+export interface Snapshot {
+  rows: number;
+  rowTexts: string[][];
+  markedRow: number;
+  cells: number;
+  cellTexts: string[];
+  initialState: string;
+  listsVersion: number;
+  state: string;
+  tone: number; // 0 normal, 1 halted, 2 looping
+  steps: string;
+  reason: string;
+  goTo: string;
+  clock: boolean;
+  fastMode: boolean;
+  interval: number;
+  running: boolean;
+  head: number;
+  tape: string[]; // the cells around the head, the head's in the middle
+  view: View; // the rows and cells rowTexts and cellTexts start at
+}
+
+export interface Lists {
+  states: string[];
+  symbols: string[];
+}
+
+export type ToWorker =
+  | { kind: "command"; name: string; args: (string | number)[] }
+  | { kind: "view"; view: View }
+  | { kind: "load"; op: "loadProgram" | "loadTape"; file: File }
+  | { kind: "save"; op: "saveProgram" | "saveTape"; name: string };
+
+export type FromWorker =
+  | { kind: "ready" }
+  | { kind: "snapshot"; snapshot: Snapshot; lists?: Lists }
+  | { kind: "focusRow"; row: number }
+  | { kind: "message"; text: string }
+  | { kind: "download"; name: string; bytes: Uint8Array };

@@ -1,0 +1,121 @@
+// The worker holds the session: every command is one call on it, followed by one snapshot of
+// what the views show. Runs at speed 0 go slice by slice here, so the page never waits; between
+// two slices the worker reads its messages, so "Ferma" ends a run at the next slice.
+import type { FromWorker, Lists, Snapshot, ToWorker, View } from "./protocol";
+
+declare function importScripts(...urls: string[]): void;
+declare const NastroModule: (overrides?: object) => Promise<any>;
+
+// A slice of a fast run: short enough for "Ferma" and the keys to be answered at once.
+const kSliceMs = 20;
+// The drop-downs hold at most their first thousand items, as on the desktop.
+const kListLimit = 1000;
+const kFolder = "/file";
+
+importScripts("nastro_wasm_web.js");
+
+let module: any;
+let session: any;
+let view: View = { rowFirst: 0, rowCount: 12, cellFirst: 0, cellCount: 12 };
+let listsVersion = -1;
+let timer: ReturnType<typeof setTimeout> | undefined;
+let timerFast = false;
+
+function post(message: FromWorker, transfer: Transferable[] = []) {
+  (self as unknown as Worker).postMessage(message, transfer);
+}
+
+function snapshot(): Snapshot {
+  const s = session.snapshot(view.rowFirst, view.rowCount, view.cellFirst, view.cellCount);
+  s.view = view;
+  return s;
+}
+
+// One path after every command: the snapshot to the page, then the clock as the run says.
+function publish() {
+  const s = snapshot();
+  let lists: Lists | undefined;
+  if (s.listsVersion !== listsVersion) {
+    listsVersion = s.listsVersion;
+    lists = session.lists(kListLimit);
+  }
+  post({ kind: "snapshot", snapshot: s, lists });
+  schedule(s);
+}
+
+function schedule(s: Snapshot) {
+  if (!s.clock) {
+    if (timer !== undefined) clearTimeout(timer);
+    timer = undefined;
+    return;
+  }
+  if (timer !== undefined && timerFast === s.fastMode) return;
+  if (timer !== undefined) clearTimeout(timer);
+  timerFast = s.fastMode;
+  timer = setTimeout(tick, s.fastMode ? 0 : s.interval);
+}
+
+function tick() {
+  timer = undefined;
+  session.tick(kSliceMs);
+  publish();
+}
+
+function mountFile(file: File): string {
+  // The picked file is read where it lies (no copy): the file layer checks its size first and
+  // refuses what is too large, with the desktop's message.
+  try {
+    module.FS.unmount(kFolder);
+  } catch {
+    // nothing mounted yet
+  }
+  module.FS.mount(module.FS.filesystems.WORKERFS, { files: [file] }, kFolder);
+  return `${kFolder}/${file.name}`;
+}
+
+function handle(message: ToWorker) {
+  switch (message.kind) {
+    case "view":
+      view = message.view;
+      break;
+    case "command": {
+      const result = session[message.name](...message.args);
+      if (typeof result === "number" && message.name.endsWith("Row"))
+        post({ kind: "focusRow", row: result });
+      break;
+    }
+    case "load": {
+      const problem: string = session[message.op](mountFile(message.file));
+      if (problem) post({ kind: "message", text: problem });
+      break;
+    }
+    case "save": {
+      const path = `/${message.name}`;
+      const problem: string = session[message.op](path);
+      if (problem) {
+        post({ kind: "message", text: problem });
+      } else {
+        const bytes: Uint8Array = module.FS.readFile(path);
+        module.FS.unlink(path);
+        post({ kind: "download", name: message.name, bytes }, [bytes.buffer]);
+      }
+      break;
+    }
+  }
+  publish();
+}
+
+self.onmessage = (event: MessageEvent<ToWorker>) => {
+  try {
+    handle(event.data);
+  } catch (e) {
+    post({ kind: "message", text: `Errore interno: ${String(e)}` });
+  }
+};
+
+NastroModule().then((m) => {
+  module = m;
+  session = new m.Session();
+  post({ kind: "ready" });
+  publish();
+});

@@ -1,0 +1,179 @@
+// The page's session: the same TSession the desktop window draws from, reached from
+// JavaScript. Every command answers nothing; the page then asks for a snapshot of what the
+// views show (only the grid rows and strip cells in view, and the tape around the head), so
+// the page draws what the model says, as the window does.
+#include <emscripten/bind.h>
+
+#include <chrono>
+#include <new>
+#include <string>
+
+#include "files/errors.h"
+#include "model/session.h"
+
+namespace {
+
+using namespace nastro;
+using emscripten::val;
+
+// Cells of the work tape sent on each side of the head: more than fit the widest screen at the
+// tape view's narrowest cell (30 pixels).
+constexpr int32_t kTapeSide = 160;
+
+val Strings(const std::vector<std::string>& items, size_t limit) {
+  val list = val::array();
+  for (size_t i = 0; i < items.size() && i < limit; ++i) list.call<void>("push", items[i]);
+  return list;
+}
+
+class TWebSession {
+ public:
+  // --- Commands: each is one call on the session; failures come back as Italian text ----
+  void TypeProgram(int row, int column, const std::string& text) {
+    FSession.TypeProgramText(row, column, text);
+  }
+  void EditProgram(int row, int column) { FSession.EditProgramCell(row, column); }
+  void TypeStrip(int cell, const std::string& text) { FSession.TypeStripText(cell, text); }
+  void EditStrip(int cell) { FSession.EditStripCell(cell); }
+  void EnsureRows(int count) { FSession.EnsureProgramRows(count); }
+  void EnsureStrip(int count) { FSession.EnsureStripCells(count); }
+  int InsertRow(int row) { return Row(&TSession::InsertRow, row); }
+  int AppendRow(int row) { return Row(&TSession::AppendRow, row); }
+  int MoveRowUp(int row) { return Row(&TSession::MoveRowUp, row); }
+  int MoveRowDown(int row) { return Row(&TSession::MoveRowDown, row); }
+  int DeleteRow(int row) { return Row(&TSession::DeleteRow, row); }
+  void InsertStripCell(int cell) { FSession.InsertStripCell(cell); }
+  void DeleteStripCell(int cell) { FSession.DeleteStripCell(cell); }
+  void SetInitialState(const std::string& typed) { FSession.SetInitialState(typed); }
+  void Step() { FSession.Step(); }
+  void Start(int speed) { FSession.Start(speed); }
+  void Stop() { FSession.Stop(); }
+  void Reset() { FSession.Reset(); }
+  // One tick: one step, or in fast mode one slice of `sliceMs`; the page calls it again while
+  // Snapshot().fastMode and .clock say the run goes on, letting its events through between.
+  void Tick(double sliceMs) {
+    FSession.Tick(std::chrono::microseconds(static_cast<int64_t>(sliceMs * 1000)));
+  }
+  void Back() { FSession.Back(); }
+  void GoToStep(const std::string& typed) { FSession.GoToStep(typed); }
+  void WriteTape() { FSession.WriteTape(); }
+  void Clear() { FSession.Clear(); }
+  // Files are paths in the module's file system: the page writes what the user picked there,
+  // and reads back what a save wrote. "" when all went well, else the message to show.
+  std::string LoadProgram(const std::string& path) {
+    return Guard([&] { return FSession.LoadProgram(path) ? "" : std::string(kProgramLoadError); });
+  }
+  std::string SaveProgram(const std::string& path) {
+    return Guard([&] {
+      FSession.SaveProgram(path);
+      return std::string();
+    });
+  }
+  std::string LoadTape(const std::string& path) {
+    return Guard([&] { return FSession.LoadTape(path) ? "" : std::string(kTapeLoadError); });
+  }
+  std::string SaveTape(const std::string& path) {
+    return Guard([&] { return FSession.SaveTape(path) ? "" : std::string(kTapeLoadError); });
+  }
+
+  // --- What the views show ----------------------------------------------------------------
+  val Snapshot(int rowFirst, int rowCount, int cellFirst, int cellCount) const {
+    const TMachine& m = FSession.Machine();
+    val s = val::object();
+    s.set("rows", FSession.ProgramRows());
+    val rows = val::array();
+    for (int r = rowFirst; r < rowFirst + rowCount && r < FSession.ProgramRows(); ++r) {
+      val row = val::array();
+      for (int c = 0; c < kProgramColumns; ++c)
+        row.call<void>("push", FSession.ProgramText(r, c));
+      rows.call<void>("push", row);
+    }
+    s.set("rowTexts", rows);
+    s.set("markedRow", FSession.MarkedRow());
+    s.set("cells", FSession.StripCells());
+    val cells = val::array();
+    for (int i = cellFirst; i < cellFirst + cellCount && i < FSession.StripCells(); ++i)
+      cells.call<void>("push", FSession.StripText(i));
+    s.set("cellTexts", cells);
+    s.set("initialState", FSession.InitialStateText());
+    s.set("listsVersion", static_cast<double>(FSession.ListsVersion()));
+    s.set("state", FSession.StateText());
+    s.set("tone", static_cast<int>(FSession.Tone()));
+    s.set("steps", FSession.StepsText());
+    s.set("reason", FSession.ReasonText());
+    s.set("goTo", FSession.GoToText());
+    const ui::TRunState& run = FSession.Run();
+    s.set("clock", run.Clock());
+    s.set("fastMode", run.FastMode());
+    s.set("interval", run.Interval());
+    s.set("running", run.Indicator() == ui::TIndicator::Running);
+    s.set("head", m.HeadPos());
+    val tape = val::array();
+    for (int32_t k = -kTapeSide; k <= kTapeSide; ++k)
+      tape.call<void>("push", m.WorkCell(TapeIndex(int64_t{m.HeadPos()} + k)));
+    s.set("tape", tape);
+    return s;
+  }
+  // The drop-downs' items, asked for only when ListsVersion changed.
+  val Lists(int limit) const {
+    val lists = val::object();
+    lists.set("states", Strings(FSession.States(), limit));
+    lists.set("symbols", Strings(FSession.Symbols(), limit));
+    return lists;
+  }
+
+ private:
+  int Row(TChange (TSession::*command)(int32_t&), int row) {
+    int32_t r = row;
+    (FSession.*command)(r);
+    return r;
+  }
+  template <typename F>
+  std::string Guard(F&& f) {
+    try {
+      return f();
+    } catch (const TNastroError& e) {
+      return e.what();
+    } catch (const std::bad_alloc&) {
+      return "Memoria insufficiente.";
+    }
+  }
+
+  TSession FSession;
+};
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(nastro_session) {
+  emscripten::class_<TWebSession>("Session")
+      .constructor<>()
+      .function("typeProgram", &TWebSession::TypeProgram)
+      .function("editProgram", &TWebSession::EditProgram)
+      .function("typeStrip", &TWebSession::TypeStrip)
+      .function("editStrip", &TWebSession::EditStrip)
+      .function("ensureRows", &TWebSession::EnsureRows)
+      .function("ensureStrip", &TWebSession::EnsureStrip)
+      .function("insertRow", &TWebSession::InsertRow)
+      .function("appendRow", &TWebSession::AppendRow)
+      .function("moveRowUp", &TWebSession::MoveRowUp)
+      .function("moveRowDown", &TWebSession::MoveRowDown)
+      .function("deleteRow", &TWebSession::DeleteRow)
+      .function("insertStripCell", &TWebSession::InsertStripCell)
+      .function("deleteStripCell", &TWebSession::DeleteStripCell)
+      .function("setInitialState", &TWebSession::SetInitialState)
+      .function("step", &TWebSession::Step)
+      .function("start", &TWebSession::Start)
+      .function("stop", &TWebSession::Stop)
+      .function("reset", &TWebSession::Reset)
+      .function("tick", &TWebSession::Tick)
+      .function("back", &TWebSession::Back)
+      .function("goToStep", &TWebSession::GoToStep)
+      .function("writeTape", &TWebSession::WriteTape)
+      .function("clear", &TWebSession::Clear)
+      .function("loadProgram", &TWebSession::LoadProgram)
+      .function("saveProgram", &TWebSession::SaveProgram)
+      .function("loadTape", &TWebSession::LoadTape)
+      .function("saveTape", &TWebSession::SaveTape)
+      .function("snapshot", &TWebSession::Snapshot)
+      .function("lists", &TWebSession::Lists);
+}
