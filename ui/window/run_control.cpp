@@ -167,8 +167,7 @@ void TfrmMain::ShowStepReached() {
   // What the label says there is read from the grid as it stands, like the mark.
   ReadProgramGrid();
   const std::optional<TLoop> loop = FMachine.Loop();
-  Drive(TRunEvent::Travel, 0,
-        ToneAt(FMachine.FindRule() >= 0, loop && loop->ProvenAt == FMachine.Steps()));
+  Drive(TRunEvent::Travel, 0, ToneAt(loop && loop->ProvenAt == FMachine.Steps()));
   ShowCurrentState();
   DrawTape();
   HighlightRule();  // the diagram follows from there
