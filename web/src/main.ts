@@ -288,7 +288,7 @@ function save(op: "saveProgram" | "saveTape", extension: string, suggested: stri
   send({ kind: "save", op, name });
 }
 function download(name: string, bytes: Uint8Array) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
+  const url = URL.createObjectURL(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: "text/plain" }));
   const a = document.createElement("a");
   a.href = url;
   a.download = name;

@@ -11,6 +11,8 @@ const kSliceMs = 20;
 // The drop-downs hold at most their first thousand items, as on the desktop.
 const kListLimit = 1000;
 const kFolder = "/file";
+// Saves are written here, then handed to the page as a download.
+const kSaveFolder = "/save";
 
 importScripts("nastro_wasm_web.js");
 
@@ -90,11 +92,13 @@ function handle(message: ToWorker) {
       break;
     }
     case "save": {
-      const path = `/${message.name}`;
+      const path = `${kSaveFolder}/${message.name}`;
       const problem: string = session[message.op](path);
       if (problem) {
         post({ kind: "message", text: problem });
       } else {
+        // A new file takes its mode from a umask that this file system does not keep.
+        module.FS.chmod(path, 0o644);
         const bytes: Uint8Array = module.FS.readFile(path);
         module.FS.unlink(path);
         post({ kind: "download", name: message.name, bytes }, [bytes.buffer]);
@@ -115,6 +119,8 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
 
 NastroModule().then((m) => {
   module = m;
+  module.FS.mkdir(kFolder);
+  module.FS.mkdir(kSaveFolder);
   session = new m.Session();
   post({ kind: "ready" });
   publish();

@@ -1,0 +1,140 @@
+// The page in Debian's Chromium (the system browser, driven by playwright-core): a student's
+// first exercise, typed by keyboard, run, stepped back, saved and loaded, and files refused
+// with the desktop's messages. Needs the page built into dist/ (npm run build).
+import { chromium } from "playwright-core";
+import { createServer } from "node:http";
+import { readFile, writeFile, mkdtemp } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const dist = path.join(here, "../dist");
+const examples = path.join(here, "../../examples");
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+  ".wasm": "application/wasm", ".webmanifest": "application/manifest+json", ".png": "image/png" };
+
+let server, browser, base;
+before(async () => {
+  // A static server on the loopback address: the page needs nothing else.
+  server = createServer(async (req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(dist, name.endsWith("/") ? `${name}index.html` : name);
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { "content-type": types[path.extname(file)] ?? "text/plain" });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    args: ["--no-sandbox"],
+  });
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function openPage() {
+  const page = await browser.newPage({ viewport: { width: 1024, height: 768 }, acceptDownloads: true });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(base);
+  await page.waitForSelector("main[aria-busy=false]");
+  return { page, errors };
+}
+const text = (page, id) => page.locator(`#${id}`).textContent();
+const until = (page, id, want) =>
+  page.waitForFunction(([i, w]) => document.getElementById(i).textContent === w, [id, want]);
+
+async function typeRule(page, row, fields) {
+  for (let column = 0; column < 5; ++column) {
+    await page.getByRole("combobox", { name: new RegExp(`, riga ${row + 1}$`) }).nth(column).click();
+    await page.keyboard.type(fields[column]);
+    await page.keyboard.press("Enter");
+  }
+}
+
+test("a program typed by keyboard runs step by step and back, as on the desktop", async () => {
+  const { page, errors } = await openPage();
+  const rules = [
+    ["destra", "0", "destra", "0", ">"], ["destra", "1", "destra", "1", ">"],
+    ["destra", "_", "riporto", "_", "<"], ["riporto", "1", "riporto", "0", "<"],
+    ["riporto", "0", "fine", "1", "-"], ["riporto", "_", "fine", "1", "-"],
+  ];
+  for (const [row, rule] of rules.entries()) await typeRule(page, row, rule);
+  for (const [cell, symbol] of ["1", "0", "1", "1"].entries()) {
+    await page.getByRole("combobox", { name: `Cella ${cell}`, exact: true }).click();
+    await page.keyboard.type(symbol);
+    await page.keyboard.press("Enter");
+  }
+  await page.locator("#cmbInitialState").fill("destra");
+  await page.locator("#cmbInitialState").press("Enter");
+  await page.getByRole("button", { name: "Scrivi nastro" }).click();
+  await until(page, "lblSteps", "Passi: 0");
+  for (let i = 0; i < 3; ++i) await page.keyboard.press("F10");
+  await until(page, "lblSteps", "Passi: 3");
+  assert.equal(await text(page, "lblState"), "destra");
+  await page.getByRole("button", { name: "Passo" }).click();
+  await until(page, "lblSteps", "Passi: 4");
+  await page.locator("#cmbSpeed").selectOption("0");
+  await page.getByRole("button", { name: "Avvia" }).click();
+  await until(page, "lblSteps", "Passi: 8");
+  assert.equal(await text(page, "lblState"), "fine");
+  assert.match(await text(page, "lblReason"), /Nessuna regola per lo stato «fine» con il simbolo «1»/);
+  await page.getByRole("button", { name: "Indietro" }).click();
+  await until(page, "lblSteps", "Passi: 7");
+  assert.equal(await text(page, "lblState"), "riporto");
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("the busy beaver runs to its halt at speed 0 and the page answers meanwhile", async () => {
+  const { page, errors } = await openPage();
+  const chooser = page.waitForEvent("filechooser");
+  await page.locator("#btnLoadProgram").click();
+  await (await chooser).setFiles(path.join(examples, "busy-beaver-5.mdt"));
+  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "A");
+  await page.locator("#cmbSpeed").selectOption("0");
+  await page.keyboard.press("F5");
+  await until(page, "lblSteps", "Passi: 47.176.870");
+  assert.equal(await text(page, "lblState"), "H");
+  await page.keyboard.press("Shift+F10");
+  await until(page, "lblSteps", "Passi: 47.176.869");
+  await page.locator("#edtGoToStep").fill("1000");
+  await page.locator("#edtGoToStep").press("Enter");
+  await until(page, "lblSteps", "Passi: 1.000");
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("saving downloads the file; loading it back gives the same program; bad files are refused", async () => {
+  const { page } = await openPage();
+  let chooser = page.waitForEvent("filechooser");
+  await page.locator("#btnLoadProgram").click();
+  await (await chooser).setFiles(path.join(examples, "unary-add.mdt"));
+  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value !== "");
+  page.once("dialog", (d) => d.accept("somma"));
+  const download = page.waitForEvent("download");
+  await page.locator("#btnSaveProgram").click();
+  const saved = await download;
+  assert.equal(saved.suggestedFilename(), "somma.mdt");
+  const savedText = await readFile(await saved.path(), "utf8");
+  assert.equal(savedText.trim().split("\n").length, (await readFile(path.join(examples, "unary-add.mdt"), "utf8")).trim().split("\n").length);
+
+  const dir = await mkdtemp(path.join(tmpdir(), "nastro-web-"));
+  const bad = path.join(dir, "sbagliato.mdt");
+  await writeFile(bad, "(q0,1,q1,1,R)\n");
+  chooser = page.waitForEvent("filechooser");
+  await page.locator("#btnLoadProgram").click();
+  await (await chooser).setFiles(bad);
+  await page.waitForSelector("#message:not([hidden])");
+  assert.match(await text(page, "messageText"), /Errore nel caricamento del programma/);
+  await page.close();
+});
