@@ -11,8 +11,10 @@ packages=(
   fonts-dejavu-core librsvg2-bin
   dpkg-dev desktop-file-utils
   stress-ng
-  emscripten node-acorn nodejs
+  emscripten node-acorn nodejs chromium
 )
+# Some node packagings carry npm inside nodejs and conflict with Debian's npm.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

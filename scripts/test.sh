@@ -3,7 +3,8 @@
 #   0. every C++ source file formatted as .clang-format says (a dry run: nothing is changed),
 #   1. core and file tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   2. each libFuzzer target for FUZZ_SECONDS (default 60),
-#   3. the WebAssembly build's runs compared with the native ones, under node,
+#   3. the WebAssembly build's runs compared with the native ones, under node, and the web page
+#      in Chromium,
 #   4. the Release build's whole suite (window tests under Xvfb) through CTest.
 # NASTRO_STRESS=1 runs it all with two CPU hogs beside it (stress-ng --cpu 2), as on a busy CI
 # machine: no test may depend on how fast the machine is.
@@ -54,6 +55,10 @@ emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-web -j"$jobs"
 node --test-reporter=dot tests/web/wasm_examples.mjs build-web/web/wasm/nastro_wasm_node.js \
   build/app/nastro-run examples
+
+echo "== the web page in Chromium (playwright-core drives Debian's chromium)"
+(cd web && npm ci --no-audit --no-fund --loglevel=error && npm run --silent build &&
+  node --test-reporter=dot --test tests/)
 
 echo "== release suite under Xvfb"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$jobs"

@@ -25,6 +25,17 @@ cpSync(path.join(here, "static"), dist, { recursive: true });
 for (const f of ["nastro_wasm_web.js", "nastro_wasm_web.wasm"]) cpSync(path.join(wasm, f), path.join(dist, f));
 cpSync(path.join(root, "resources/help"), path.join(dist, "aiuto"), { recursive: true });
 cpSync(path.join(root, "examples"), path.join(dist, "esempi"), { recursive: true });
+// The list the page offers: every program, with the tape of its name (or its "-si" tape).
+const names = readdirSync(path.join(root, "examples"));
+const list = names
+  .filter((n) => n.endsWith(".mdt"))
+  .sort()
+  .map((program) => {
+    const base = program.slice(0, -4);
+    const tape = [`${base}.dat`, `${base}-yes.dat`].find((t) => names.includes(t));
+    return tape ? { program, tape } : { program };
+  });
+writeFileSync(path.join(dist, "esempi/elenco.json"), JSON.stringify(list));
 cpSync(path.join(root, "resources/nastro-icon.png"), path.join(dist, "nastro-icon.png"));
 
 function files(dir, prefix = "") {

@@ -331,6 +331,26 @@ worker.onmessage = (event: MessageEvent<FromWorker>) => {
   }
 };
 
+// The examples the page carries, each with the tape of the same name when there is one.
+const examples = $<HTMLSelectElement>("cmbExamples");
+fetch("esempi/elenco.json")
+  .then((r) => r.json())
+  .then((list: { program: string; tape?: string }[]) => {
+    for (const e of list) {
+      const option = document.createElement("option");
+      option.value = JSON.stringify(e);
+      option.textContent = e.program.replace(/\.mdt$/, "");
+      examples.appendChild(option);
+    }
+  })
+  .catch(() => {});
+examples.addEventListener("change", () => {
+  if (!examples.value) return;
+  const e = JSON.parse(examples.value);
+  examples.value = "";
+  send({ kind: "example", program: e.program, tape: e.tape });
+});
+
 // --- Controls: each one call ------------------------------------------------------------
 const speed = $<HTMLSelectElement>("cmbSpeed");
 const click = (id: string, f: () => void) => $(id).addEventListener("click", f);

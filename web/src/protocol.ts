@@ -39,7 +39,8 @@ export type ToWorker =
   | { kind: "command"; name: string; args: (string | number)[] }
   | { kind: "view"; view: View }
   | { kind: "load"; op: "loadProgram" | "loadTape"; file: File }
-  | { kind: "save"; op: "saveProgram" | "saveTape"; name: string };
+  | { kind: "save"; op: "saveProgram" | "saveTape"; name: string }
+  | { kind: "example"; program: string; tape?: string };
 
 export type FromWorker =
   | { kind: "ready" }

@@ -75,11 +75,33 @@ function mountFile(file: File): string {
   return `${kFolder}/${file.name}`;
 }
 
+// An example is fetched from the page's own folder, then loaded as a picked file would be.
+async function openExample(program: string, tape?: string) {
+  for (const [name, op] of [[program, "loadProgram"], [tape, "loadTape"]] as const) {
+    if (!name) continue;
+    const response = await fetch(`esempi/${name}`);
+    const path = `${kSaveFolder}/${name}`;
+    module.FS.writeFile(path, new Uint8Array(await response.arrayBuffer()));
+    const problem: string = session[op](path);
+    module.FS.unlink(path);
+    if (problem) {
+      post({ kind: "message", text: problem });
+      break;
+    }
+  }
+  publish();
+}
+
 function handle(message: ToWorker) {
   switch (message.kind) {
     case "view":
       view = message.view;
       break;
+    case "example":
+      openExample(message.program, message.tape).catch((e) =>
+        post({ kind: "message", text: `Impossibile aprire l'esempio: ${String(e)}` }),
+      );
+      return;
     case "command": {
       const result = session[message.name](...message.args);
       if (typeof result === "number" && message.name.endsWith("Row"))

@@ -138,3 +138,50 @@ test("saving downloads the file; loading it back gives the same program; bad fil
   assert.match(await text(page, "messageText"), /Errore nel caricamento del programma/);
   await page.close();
 });
+
+test("an example opens from the list and runs as on the desktop", async () => {
+  const { page, errors } = await openPage();
+  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "binary-increment" });
+  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "destra");
+  await page.getByRole("button", { name: "Reset" }).click();
+  await page.locator("#cmbSpeed").selectOption("0");
+  await page.getByRole("button", { name: "Avvia" }).click();
+  await until(page, "lblSteps", "Passi: 8");
+  assert.equal(await text(page, "lblState"), "fine");
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("Ferma ends an endless fast run, and the page answers while it runs", async () => {
+  const { page } = await openPage();
+  // A binary counter: it never halts and never repeats a configuration.
+  const dir = await mkdtemp(path.join(tmpdir(), "nastro-web-"));
+  const counter = path.join(dir, "contatore.mdt");
+  await writeFile(counter, [
+    "(inc,1,inc,0,>)", "(inc,0,back,1,<)", "(inc,_,back,1,<)",
+    "(back,0,back,0,<)", "(back,1,back,1,<)", "(back,_,inc,_,>)", "",
+  ].join("\n"));
+  const chooser = page.waitForEvent("filechooser");
+  await page.locator("#btnLoadProgram").click();
+  await (await chooser).setFiles(counter);
+  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "inc");
+  await page.locator("#cmbSpeed").selectOption("0");
+  await page.getByRole("button", { name: "Avvia" }).click();
+  const steps = async () => Number((await text(page, "lblSteps")).replace(/\D/g, ""));
+  await page.waitForFunction(() => document.querySelector("#shpRun").classList.contains("running"));
+  // While it runs, a cell of the strip takes typing.
+  await page.getByRole("combobox", { name: "Cella 0", exact: true }).click();
+  await page.keyboard.type("1");
+  assert.equal(await page.getByRole("combobox", { name: "Cella 0", exact: true }).inputValue(), "1");
+  const before = await steps();
+  await page.waitForFunction((b) => Number(document.getElementById("lblSteps").textContent.replace(/\D/g, "")) > b, before);
+  await page.getByRole("button", { name: "Ferma" }).click();
+  await page.waitForFunction(() => !document.querySelector("#shpRun").classList.contains("running"));
+  const stopped = await steps();
+  // Two more round trips through the worker: the count stays where it stopped.
+  await page.getByRole("button", { name: "Ferma" }).click();
+  await page.getByRole("button", { name: "Ferma" }).click();
+  await page.waitForTimeout(0);
+  assert.equal(await steps(), stopped);
+  await page.close();
+});
