@@ -92,7 +92,23 @@ console.log(`pagina pronta da localhost: mediana ${median(readies)} ms (5 apertu
   await page.getByRole("button", { name: "Avvia" }).click();
   await page.waitForFunction(() => document.querySelector("#shpRun").classList.contains("running"));
   console.log(`tasto in una cella durante una corsa infinita a velocità 0: mediana ${(await keyAnswer(page, "Cella 3")).toFixed(1)} ms`);
-  await page.getByRole("button", { name: "Ferma" }).click();
+  // From the click on "Ferma" to the indicator turning red, measured inside the page.
+  const stops = [];
+  for (let i = 0; i < 5; ++i) {
+    if (i > 0) {
+      await page.getByRole("button", { name: "Avvia" }).click();
+      await page.waitForFunction(() => document.querySelector("#shpRun").classList.contains("running"));
+    }
+    stops.push(await page.evaluate(() => new Promise((done) => {
+      const run = document.querySelector("#shpRun");
+      const t0 = performance.now();
+      new MutationObserver((_, o) => {
+        if (!run.classList.contains("running")) { o.disconnect(); done(performance.now() - t0); }
+      }).observe(run, { attributes: true });
+      document.getElementById("btnStop").click();
+    })));
+  }
+  console.log(`da "Ferma" all'indicatore rosso durante una corsa a velocità 0: mediana ${median(stops).toFixed(1)} ms, massimo ${Math.max(...stops).toFixed(1)} ms`);
 
   const big = path.join(dir, "mille.mdt");
   const rules = [];

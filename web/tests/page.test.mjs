@@ -185,3 +185,21 @@ test("Ferma ends an endless fast run, and the page answers while it runs", async
   assert.equal(await steps(), stopped);
   await page.close();
 });
+
+test("after the first visit the page opens and runs offline", async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(base);
+  await page.waitForSelector("main[aria-busy=false]");
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForSelector("main[aria-busy=false]");
+  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "busy-beaver-3" });
+  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "A");
+  await page.getByRole("button", { name: "Reset" }).click();
+  await page.locator("#cmbSpeed").selectOption("0");
+  await page.getByRole("button", { name: "Avvia" }).click();
+  await until(page, "lblSteps", "Passi: 14");
+  await context.close();
+});
