@@ -7,8 +7,8 @@
 #include "core/text.h"
 #include "files/program.h"
 #include "ui/logic/cell_text.h"
+#include "ui/logic/program_and_tape.h"
 #include "ui/logic/run_texts.h"
-#include "ui/logic/window_rules.h"
 
 namespace nastro {
 
@@ -48,6 +48,11 @@ int32_t TSession::MarkedRow() const {
   return rule >= 0 && rule < static_cast<int32_t>(FRuleRows.size()) ? FRuleRows[rule] : -1;
 }
 
+const std::vector<TRule>& TSession::ProgramRules() {
+  ReadRulesIfTyped();
+  return Rules();
+}
+
 const std::string& TSession::DiagramInitialState() const {
   // Without rules nothing is drawn, not even the initial state "Pulisci" keeps for the next
   // reset while its box is empty.
@@ -73,20 +78,17 @@ TChange TSession::EditProgramCell(int32_t row, int column) {
   TChange c;
   std::string& text = FRows[row][column];
   if (IsStateColumn(column)) {
-    std::string t = NormalizeCellText(text);
-    c.Program = t != text;
-    text = std::move(t);
+    text = NormalizeCellText(text);
     FMachine.AddState(text);
     c |= CollectStates();
   } else if (IsSymbolColumn(column)) {
-    std::string t = ui::CleanTypedSymbol(text);
-    c.Program = t != text;
-    text = std::move(t);
+    text = ui::CleanTypedSymbol(text);
     FMachine.AddSymbol(text);
     c |= CollectSymbols();
   }
   ReadRules();
-  c.Configuration = true;  // the mark follows the program as it now stands
+  // The rules, the mark and the diagram follow the program as it now stands.
+  c.Program = c.Configuration = true;
   return c;
 }
 
@@ -416,6 +418,12 @@ void TSession::ReadRules() {
   }
   FMachine.SetRules(std::move(rules));
   FTyped = false;
+  // An edit can make a rule apply where the machine halted, or undo the proof of a loop: the
+  // label then no longer has anything to explain.
+  const TLabelTone tone = FRun.Label();
+  if ((tone == TLabelTone::Halted && FMachine.FindRule() >= 0) ||
+      (tone == TLabelTone::Looping && !FMachine.Loop()))
+    FRun.Handle(TRunEvent::StateSet);
 }
 
 void TSession::ReadRulesIfTyped() {

@@ -50,12 +50,16 @@ class TSession {
 
   // --- What the views show ---------------------------------------------------------
   const TMachine& Machine() const { return FMachine; }
+  // For tests that set up what no command makes (a head far out, a cell written directly).
+  TMachine& MachineForTests() { return FMachine; }
   int32_t ProgramRows() const { return static_cast<int32_t>(FRows.size()); }
   const std::string& ProgramText(int32_t row, int column) const { return FRows[row][column]; }
   int32_t StripCells() const { return static_cast<int32_t>(FStrip.size()); }
   const std::string& StripText(int32_t cell) const { return FStrip[cell]; }
   // The rules of the rows that hold one, trimmed, in grid order, as the last command read them.
   const std::vector<TRule>& Rules() const { return FMachine.Rules(); }
+  // The same, with what is being typed read first (for "Verifica" and saving).
+  const std::vector<TRule>& ProgramRules();
   const std::string& InitialState() const { return FInitialState; }
   // The initial-state box's text ("Pulisci" empties it and keeps the initial state).
   const std::string& InitialStateText() const { return FInitialStateText; }

@@ -258,6 +258,24 @@ TEST(Session, RowCommandsMoveTheMarkWithTheRows) {
   EXPECT_EQ(s.StateText(), "z");
 }
 
+TEST(Session, TheMarkIsOnTheRowHoldingTheRule) {
+  // Rows 1 and 3 lack a column that makes a rule; "  " counts as filled (trimmed only when
+  // read into the rule).
+  TSession s;
+  Type(s, {{"q0", "1", "q1", "0", ">"},
+           {"", "", "q1", "", ">"},
+           {"q1", "", "q2", "", "  "},
+           {"q1", "", "", "", "<"},
+           {"q2", "", "H", "1", "-"}});
+  EXPECT_EQ(s.Rules().size(), 3u);
+  EXPECT_EQ(s.Rules()[1].Move, "");
+  const std::pair<const char*, int32_t> cases[] = {{"q1", 2}, {"q2", 4}, {"q0", -1}, {"H", -1}};
+  for (const auto& [state, row] : cases) {
+    s.SetInitialState(state);
+    EXPECT_EQ(s.MarkedRow(), row) << state;
+  }
+}
+
 TEST(Session, TypedTextsAreCleanedWhenTheCellIsLeft) {
   TSession s;
   s.TypeProgramText(0, 0, "  q1 ");

@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, StartsWithTheMachinesStartingValuesShown) {
   TMachine& m = TfrmMainProbe::Machine(*frm);
   EXPECT_EQ(m.HeadPos(), 0);
   EXPECT_EQ(m.CurrentState(), "");
-  EXPECT_EQ(m.FInitialState, "");
+  EXPECT_EQ(Session().InitialState(), "");
   EXPECT_FALSE(m.FFastMode);
   EXPECT_EQ(m.Symbols(), std::vector<std::string>{""});
   EXPECT_EQ(m.States(), std::vector<std::string>{""});

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/text.h"
+
 namespace nastro::ui {
 
 std::string GroupThousands(int64_t n) {
@@ -25,8 +27,8 @@ std::string StepsCaption(int64_t steps) {
 }
 
 std::string HaltText(const THalt& halt) {
-  const std::string symbol = halt.Symbol.empty() ? "_" : halt.Symbol;
-  return "Nessuna regola per lo stato «" + halt.State + "» con il simbolo «" + symbol + "»";
+  return "Nessuna regola per lo stato «" + halt.State + "» con il simbolo «" +
+         std::string(WrittenSymbol(halt.Symbol)) + "»";
 }
 
 std::string LoopText(const TLoop& loop) {
