@@ -4,7 +4,9 @@
 #include "ui/diagram/diagram_window.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,22 @@ std::vector<TRule> LargeProgram(int states, int symbols) {
   return rules;
 }
 
+bool ProcessGone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The PNG's width and height, from its header.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
+  const auto at = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(png[i]) << 24 |
+                                 static_cast<unsigned char>(png[i + 1]) << 16 |
+                                 static_cast<unsigned char>(png[i + 2]) << 8 |
+                                 static_cast<unsigned char>(png[i + 3]));
+  };
+  return png.size() < 24 ? std::pair<uint32_t, uint32_t>{0, 0}
+                         : std::pair<uint32_t, uint32_t>{at(16), at(20)};
+}
+
 class DiagramWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,6 +72,11 @@ class DiagramWindowTest : public ::testing::Test {
     RunLoopFor(50);
   }
   TDiagramView& View() { return frm->pbDiagram; }
+  // "Salva immagine" once, and the event loop until the picture is written or refused.
+  void SaveImage() {
+    frm->btnSaveImage.Click();
+    ASSERT_TRUE(RunLoopUntil([&] { return !frm->Saving(); }, 60000));
+  }
   uint32_t Pixel(TPointF p) {
     return ScreenPixel(View().Widget(), static_cast<int>(p.X), static_cast<int>(p.Y));
   }
@@ -169,14 +192,115 @@ TEST_F(DiagramWindowTest, ALargeProgramIsLaidOutWhileTheWindowRuns) {
   EXPECT_EQ(View().Layout().Nodes.size(), 100u);
   EXPECT_GT(ticks, 0);
 
-  // A newer program replaces one still being laid out.
+  // A newer program replaces one still being laid out, whose process ends at once.
   frm->SetProgram(LargeProgram(90, 10), "q0");
   ASSERT_TRUE(frm->Computing());
+  const pid_t older = frm->LayoutPid();
+  ASSERT_GT(older, 0);
   frm->SetProgram(kRules, "a");
-  EXPECT_TRUE(frm->Computing());  // queued behind the layout in progress
-  ASSERT_TRUE(RunLoopUntil([&] { return !frm->Computing(); }, 60000));
-  RunLoopFor(50);
+  EXPECT_TRUE(ProcessGone(older));
+  EXPECT_FALSE(frm->Computing());  // a small one is laid out at once
   EXPECT_EQ(View().Graph(), diagram::BuildDiagramGraph(kRules, "a"));
+}
+
+// Closing the window, or destroying it with the main window, ends the layout's process
+// before the call returns, whatever Graphviz is doing; shown again, it lays out again.
+TEST_F(DiagramWindowTest, ClosingEndsTheLayoutInProgress) {
+  ShowPainted();
+  const std::vector<TRule> large = LargeProgram(100, 10);
+  frm->SetProgram(large, "q0");
+  const pid_t first = frm->LayoutPid();
+  ASSERT_GT(first, 0);
+  frm->CloseWindow();
+  EXPECT_TRUE(ProcessGone(first));
+  EXPECT_FALSE(frm->Visible());
+  EXPECT_FALSE(frm->Computing());
+
+  frm->SetProgram(large, "q0");
+  EXPECT_TRUE(frm->Computing());
+  const pid_t second = frm->LayoutPid();
+  ASSERT_GT(second, 0);
+  frm.reset();
+  EXPECT_TRUE(ProcessGone(second));
+}
+
+// Beyond the size drawn nothing is laid out: the window says why, how large the program
+// is, what the limit is and that --diagram FILE.dot writes the graph.
+TEST_F(DiagramWindowTest, AProgramBeyondTheSizeDrawnIsExplainedNotLaidOut) {
+  ShowPainted();
+  frm->SetProgram(LargeProgram(1000, 2), "q0");
+  EXPECT_FALSE(frm->Computing());
+  EXPECT_EQ(frm->LayoutPid(), -1);
+  EXPECT_FALSE(View().HasDiagram());
+  EXPECT_EQ(View().Message(), *diagram::TooLargeToDraw(diagram::BuildDiagramGraph(
+                                  LargeProgram(1000, 2), "q0")));
+  EXPECT_NE(View().Message().find("1.000 stati e 2.000 regole"), std::string::npos);
+  EXPECT_NE(View().Message().find("FILE.dot"), std::string::npos);
+  // Saving is refused with the same reason.
+  dialogs.FileAnswers = {"/nonexistent/d.svg"};
+  dialogs.MessageAnswers = {IDOK};
+  frm->btnSaveImage.Click();
+  EXPECT_FALSE(frm->Saving());
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, View().Message());
+}
+
+// After a zoom, a new state fits the picture to the view again, so no node is cut off.
+TEST_F(DiagramWindowTest, ANewStateFitsThePictureAgain) {
+  frm->SetProgram(kRules, "a");
+  ShowPainted();
+  View().ZoomAt(3, 10, 10);
+  ASSERT_FALSE(View().Fitted());
+  // Another label on the same states keeps the user's view.
+  std::vector<TRule> more = kRules;
+  more.push_back({"c", "1", "a", "1", ">"});
+  frm->SetProgram(more, "a");
+  EXPECT_FALSE(View().Fitted());
+  more.push_back({"c", "0", "d", "1", ">"});
+  frm->SetProgram(more, "a");
+  RunLoopFor(50);
+  EXPECT_TRUE(View().Fitted());
+  const diagram::TDiagramLayout& l = View().Layout();
+  ASSERT_EQ(l.Nodes.size(), 4u);
+  for (const diagram::TNodeShape& n : l.Nodes) {
+    const TPointF tl = View().ToView({n.Centre.X - n.Width / 2, n.Centre.Y - n.Height / 2});
+    const TPointF br = View().ToView({n.Centre.X + n.Width / 2, n.Centre.Y + n.Height / 2});
+    EXPECT_GE(tl.X, 0);
+    EXPECT_GE(tl.Y, 0);
+    EXPECT_LE(br.X, View().Width());
+    EXPECT_LE(br.Y, View().Height());
+  }
+}
+
+// A PNG of a 1,000-rule program is rendered in a child process while the window answers,
+// within the pixels a PNG may have.
+TEST_F(DiagramWindowTest, APngOfALargeProgramIsSavedWhileTheWindowRuns) {
+  nastro::test::TTempDir dir;
+  ShowPainted();
+  frm->SetProgram(LargeProgram(100, 10), "q0");
+  ASSERT_TRUE(RunLoopUntil([&] { return !frm->Computing(); }, 60000));
+  dialogs.FileAnswers = {dir.File("d.png")};
+  frm->btnSaveImage.Click();
+  EXPECT_TRUE(frm->Saving());
+  EXPECT_EQ(frm->lblHelp.Caption(), TfrmDiagram::kSavingText);
+  int ticks = 0;
+  const guint beat = g_timeout_add(
+      10,
+      [](gpointer n) -> gboolean {
+        ++*static_cast<int*>(n);
+        return TRUE;
+      },
+      &ticks);
+  ASSERT_TRUE(RunLoopUntil([&] { return !frm->Saving(); }, 60000));
+  g_source_remove(beat);
+  EXPECT_GT(ticks, 0);
+  EXPECT_EQ(frm->lblHelp.Caption(), TfrmDiagram::kHelpText);
+  const auto [w, h] = PngSize(dir.Read("d.png"));
+  EXPECT_GT(w, 0u);
+  EXPECT_LE(w, diagram::kMaxPngSide);
+  EXPECT_LE(h, diagram::kMaxPngSide);
+  EXPECT_LE(double(w) * h, diagram::kMaxPngPixels);
+  EXPECT_TRUE(dialogs.Messages.empty());
 }
 
 TEST_F(DiagramWindowTest, TheCurrentStateAndRuleCarryTheGridColours) {
@@ -206,7 +330,7 @@ TEST_F(DiagramWindowTest, SavesSvgOrPngByExtension) {
   ShowPainted();
   dialogs.FileAnswers = {dir.File("d.png"), dir.File("d.svg"), dir.File("d.jpg"), std::nullopt};
   dialogs.MessageAnswers = {IDOK};
-  for (int i = 0; i < 4; ++i) frm->btnSaveImage.Click();
+  for (int i = 0; i < 4; ++i) SaveImage();
   EXPECT_TRUE(dir.Read("d.png").starts_with("\x89PNG\r\n\x1a\n"));
   EXPECT_NE(dir.Read("d.svg").find("<title>b&#45;&gt;c</title>"), std::string::npos);
   ASSERT_EQ(dialogs.Messages.size(), 1u);

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
+#include "files/errors.h"
+#include "files/textfile.h"
 #include "ui/toolkit/application.h"
 
 namespace nastro::ui {
@@ -87,6 +90,11 @@ TDiagramView::TDiagramView(TForm& form) : TControl(form, gtk_drawing_area_new())
 }
 
 void TDiagramView::SetDiagram(diagram::TDiagramGraph graph, TDiagramLayout layout) {
+  // A view zoomed or moved by hand is kept while the states stay the same; a state added or
+  // removed changes the whole picture, which is fitted again so that no node is cut off.
+  const auto state = [](const diagram::TDiagramNode& n) { return n.State; };
+  if (!FHasDiagram || !std::ranges::equal(FGraph.Nodes, graph.Nodes, {}, state, state))
+    FUserView = false;
   FGraph = std::move(graph);
   FLayout = std::move(layout);
   FHasDiagram = true;
@@ -173,6 +181,11 @@ void TDiagramView::Paint(cairo_t* cr) {
     pango_layout_set_font_description(text, desc);
     pango_font_description_free(desc);
     pango_layout_set_text(text, FMessage.data(), static_cast<int>(FMessage.size()));
+    // A long explanation wraps within the view, centred.
+    pango_layout_set_width(text,
+                           std::max(Width() - 2 * static_cast<int>(kMargin) * 2, 50) * PANGO_SCALE);
+    pango_layout_set_wrap(text, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(text, PANGO_ALIGN_CENTER);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(text, &w, &h);
     SetColor(cr, 0x000000);
@@ -285,7 +298,7 @@ TfrmDiagram::TfrmDiagram(TDialogs& dialogs)
   btnFit.OnClick = [this] { btnFitClick(); };
   lblHelp.SetBounds(300, 15, 300, 20);
   lblHelp.SetFontHeight(13);
-  lblHelp.SetCaption("Rotellina: ingrandisce e riduce. Trascinamento: sposta.");
+  lblHelp.SetCaption(kHelpText);
   pbDiagram.SetBounds(0, 48, 800, 552);
   pbDiagram.SetAnchors(akLeft | akTop | akRight | akBottom);
   pbDiagram.SetMessage(kNoRulesText);
@@ -295,11 +308,29 @@ TfrmDiagram::TfrmDiagram(TDialogs& dialogs)
   dlgSaveImage.FilterPattern = "*.svg";
   dlgSaveImage.DefaultExt = ".svg";
   OnShow = [this] { FormShow(); };
+  OnClose = [this] { CloseWindow(); };
 }
 
 TfrmDiagram::~TfrmDiagram() {
   tmrLayout.SetEnabled(false);
   DestroyHandle();
+  // The workers' children are killed with them, whatever Graphviz is doing.
+}
+
+void TfrmDiagram::StopLayout() {
+  FWorker.Cancel();
+  FComputing = false;
+  if (!FPictures.Busy()) tmrLayout.SetEnabled(false);
+}
+
+void TfrmDiagram::CloseWindow() {
+  if (FComputing) FHaveGraph = false;  // laid out again when shown again
+  StopLayout();
+  FPictures.Cancel();
+  tmrLayout.SetEnabled(false);
+  if (Destroying()) return;  // its window is gone already
+  lblHelp.SetCaption(kHelpText);
+  Hide();
 }
 
 void TfrmDiagram::FormShow() {
@@ -312,41 +343,52 @@ void TfrmDiagram::SetProgram(const std::vector<TRule>& rules, const std::string&
   if (FHaveGraph && graph == FGraph) return;
   FGraph = graph;
   FHaveGraph = true;
+  // A layout in progress is of an older program: it ends here.
+  StopLayout();
   if (graph.Nodes.empty()) {
-    FWorker.Cancel();
-    FComputing = false;
-    tmrLayout.SetEnabled(false);
     pbDiagram.SetMessage(kNoRulesText);
     return;
   }
-  if (!diagram::IsLargeDiagram(graph) && !FWorker.Busy()) {
-    // A few tens of milliseconds: at once, without a passing message.
-    FWorker.Cancel();
-    FComputing = false;
-    tmrLayout.SetEnabled(false);
+  if (const std::optional<std::string> tooLarge = diagram::TooLargeToDraw(graph)) {
+    pbDiagram.SetMessage(*tooLarge);
+    return;
+  }
+  if (!diagram::IsLargeDiagram(graph)) {
+    // A few milliseconds and little memory: at once, without a passing message.
     try {
       diagram::TDiagramLayout layout = diagram::LayoutDiagram(graph);
       ShowLaidOut(std::move(graph), std::move(layout));
+    } catch (const std::bad_alloc&) {
+      ShowFailure(std::string(kOutOfMemoryReason) + ".");
     } catch (const std::exception& e) {
       ShowFailure(e.what());
     }
     return;
   }
-  FWorker.Submit(std::move(graph));
+  try {
+    FWorker.Submit(std::move(graph));
+  } catch (const std::bad_alloc&) {
+    ShowFailure(std::string(kOutOfMemoryReason) + ".");
+    return;
+  } catch (const std::exception& e) {
+    ShowFailure(e.what());
+    return;
+  }
   FComputing = true;
   pbDiagram.SetMessage(kComputingText);
   tmrLayout.SetEnabled(true);
 }
 
 void TfrmDiagram::tmrLayoutTimer() {
-  std::optional<diagram::TLayoutResult> result = FWorker.Take();
-  if (!result) return;
-  tmrLayout.SetEnabled(false);
-  FComputing = false;
-  if (!result->Error.empty())
-    ShowFailure(result->Error);
-  else
-    ShowLaidOut(std::move(result->Graph), std::move(result->Layout));
+  if (std::optional<diagram::TPictureResult> picture = FPictures.Take()) SavedPicture(*picture);
+  if (std::optional<diagram::TLayoutResult> result = FWorker.Take()) {
+    FComputing = false;
+    if (!result->Error.empty())
+      ShowFailure(result->Error);
+    else
+      ShowLaidOut(std::move(result->Graph), std::move(result->Layout));
+  }
+  if (!FWorker.Busy() && !FPictures.Busy()) tmrLayout.SetEnabled(false);
 }
 
 void TfrmDiagram::ShowLaidOut(diagram::TDiagramGraph graph, diagram::TDiagramLayout layout) {
@@ -383,8 +425,36 @@ void TfrmDiagram::btnSaveImageClick() {
                         MB_OK | MB_ICONERROR);
     return;
   }
-  // A failure to write goes to the general error report, as for the program files.
-  diagram::WriteDiagramFile(FGraph, *format, *name);
+  if (FPictures.Busy()) {
+    FDialogs.MessageBox("Un'immagine è già in salvataggio: attendi che finisca.", "Errore",
+                        MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (const std::optional<std::string> tooLarge = diagram::TooLargeToDraw(FGraph)) {
+    FDialogs.MessageBox(*tooLarge, "Errore", MB_OK | MB_ICONERROR);
+    return;
+  }
+  // Rendered in a child process: the window answers meanwhile; tmrLayout writes the file.
+  FPictures.Start(FGraph, *format, *name);
+  lblHelp.SetCaption(kSavingText);
+  tmrLayout.SetEnabled(true);
+}
+
+void TfrmDiagram::SavedPicture(const diagram::TPictureResult& result) {
+  lblHelp.SetCaption(kHelpText);
+  std::string message;
+  if (!result.Error.empty())
+    message = "Impossibile salvare l\u2019immagine \"" + result.Path + "\": " + result.Error;
+  else
+    try {
+      WriteFileBytes(result.Path, result.Bytes);
+      return;
+    } catch (const std::bad_alloc&) {
+      message = std::string(kOutOfMemoryReason) + ".";
+    } catch (const std::exception& e) {
+      message = e.what();  // names the file
+    }
+  FDialogs.MessageBox(message, std::string(kErrorCaption), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace nastro::ui
