@@ -46,10 +46,9 @@ bool ProcessGone(pid_t pid) {
 // The PNG's width and height, from its header.
 std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
   const auto at = [&](size_t i) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(png[i]) << 24 |
-                                 static_cast<unsigned char>(png[i + 1]) << 16 |
-                                 static_cast<unsigned char>(png[i + 2]) << 8 |
-                                 static_cast<unsigned char>(png[i + 3]));
+    return static_cast<uint32_t>(
+        static_cast<unsigned char>(png[i]) << 24 | static_cast<unsigned char>(png[i + 1]) << 16 |
+        static_cast<unsigned char>(png[i + 2]) << 8 | static_cast<unsigned char>(png[i + 3]));
   };
   return png.size() < 24 ? std::pair<uint32_t, uint32_t>{0, 0}
                          : std::pair<uint32_t, uint32_t>{at(16), at(20)};
@@ -108,9 +107,56 @@ class DiagramWindowTest : public ::testing::Test {
     return count;
   }
 
+  // How many separate runs of dark pixels the view's column x shows from y0 down to y1.
+  int DarkRuns(int x, int y0, int y1) {
+    GdkPixbuf* pb = gdk_pixbuf_get_from_drawable(nullptr, View().Widget()->window, nullptr, x, y0,
+                                                 0, 0, 1, y1 - y0 + 1);
+    if (pb == nullptr) return -1;
+    int runs = 0;
+    bool dark = false;
+    for (int y = 0; y <= y1 - y0; ++y) {
+      const guchar* p = gdk_pixbuf_get_pixels(pb) + y * gdk_pixbuf_get_rowstride(pb);
+      const bool now = p[0] + p[1] + p[2] < 3 * 160;
+      if (now && !dark) ++runs;
+      dark = now;
+    }
+    g_object_unref(pb);
+    return runs;
+  }
+
   TScriptedDialogs dialogs;
   std::unique_ptr<TfrmDiagram> frm;
 };
+
+// The blank "_" of a label is drawn below the baseline, where an edge along the label runs:
+// it must stay a stroke of its own, apart from the edge, at the fitted view and smaller.
+TEST_F(DiagramWindowTest, TheBlankOfALabelStaysClearOfItsEdge) {
+  const std::vector<TRule> increment = {{"r", "0", "r", "0", ">"}, {"r", "1", "r", "1", ">"},
+                                        {"r", "", "c", "", "<"},   {"c", "1", "c", "0", "<"},
+                                        {"c", "0", "h", "1", "-"}, {"c", "", "h", "1", "-"}};
+  frm->SetProgram(increment, "r");
+  ShowPainted();
+  const diagram::TRuleSpot spot = View().Graph().SpotOfRule(2);  // "_ → _, <" on r -> c
+  ASSERT_EQ(View().Graph().Edges[static_cast<size_t>(spot.Edge)].Lines[0], "_ \u2192 _, <");
+  const diagram::TEdgeShape& edge = View().Layout().Edges[static_cast<size_t>(spot.Edge)];
+  for (const double zoom : {1.0, 0.5}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    if (zoom != 1) View().ZoomAt(zoom, 0, 0);
+    RunLoopFor(50);
+    TPointF tl, br;
+    View().LineBox(spot.Edge, spot.Line, tl, br);
+    // The edge runs straight under the label, from r to c.
+    const double lineY = View().ToView({0, edge.Curve[0].Y}).Y;
+    // Columns through the first "_", from well above it down to the edge line.
+    int apart = 0, columns = 0;
+    for (double x = tl.X + 2; x <= tl.X + 6; x += 1, ++columns) {
+      const int vx = static_cast<int>(View().ToView({x, 0}).X);
+      const int vtop = static_cast<int>(View().ToView({0, br.Y - 8}).Y);
+      if (DarkRuns(vx, vtop, static_cast<int>(lineY) + 1) >= 2) ++apart;
+    }
+    EXPECT_EQ(apart, columns);
+  }
+}
 
 TEST_F(DiagramWindowTest, OpensFittedZoomsAroundThePointerAndPans) {
   frm->SetProgram(kRules, "a");
@@ -232,8 +278,8 @@ TEST_F(DiagramWindowTest, AProgramBeyondTheSizeDrawnIsExplainedNotLaidOut) {
   EXPECT_FALSE(frm->Computing());
   EXPECT_EQ(frm->LayoutPid(), -1);
   EXPECT_FALSE(View().HasDiagram());
-  EXPECT_EQ(View().Message(), *diagram::TooLargeToDraw(diagram::BuildDiagramGraph(
-                                  LargeProgram(1000, 2), "q0")));
+  EXPECT_EQ(View().Message(),
+            *diagram::TooLargeToDraw(diagram::BuildDiagramGraph(LargeProgram(1000, 2), "q0")));
   EXPECT_NE(View().Message().find("1.000 stati e 2.000 regole"), std::string::npos);
   EXPECT_NE(View().Message().find("FILE.dot"), std::string::npos);
   // Saving is refused with the same reason.

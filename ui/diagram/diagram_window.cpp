@@ -23,6 +23,8 @@ constexpr double kMargin = 12;        // pixels around a fitted picture
 constexpr double kMaxFitScale = 1.5;  // a small diagram is not blown up beyond this
 constexpr double kMinScale = 0.02, kMaxScale = 20;
 constexpr double kWheelFactor = 1.25;
+constexpr double kHalo = 3;       // points: the white outline's width around label text
+constexpr double kLabelLift = 3;  // points between a label's text and its box's bottom
 
 void SetColor(cairo_t* cr, TColor c) {
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
@@ -48,6 +50,23 @@ class TText {
   }
   void Show(cairo_t* cr, const std::string& text, double x, double y) {
     pango_layout_set_text(FLayout, text.data(), static_cast<int>(text.size()));
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, FLayout);
+  }
+  // The text over a white outline of its glyphs, so that a line passing under it (an edge
+  // along its label) never merges with a stroke of the text, such as the blank "_".
+  void ShowOverHalo(cairo_t* cr, const std::string& text, double x, double y, TColor ink) {
+    pango_layout_set_text(FLayout, text.data(), static_cast<int>(text.size()));
+    cairo_new_path(cr);
+    cairo_move_to(cr, x, y);
+    pango_cairo_layout_path(cr, FLayout);
+    SetColor(cr, 0xFFFFFF);
+    cairo_save(cr);
+    cairo_set_line_width(cr, kHalo);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    SetColor(cr, ink);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, FLayout);
   }
@@ -153,8 +172,10 @@ void TDiagramView::LineBox(int edge, int line, TPointF& topLeft, TPointF& bottom
   const TEdgeShape& e = FLayout.Edges[static_cast<size_t>(edge)];
   const size_t lines = std::max<size_t>(FGraph.Edges[static_cast<size_t>(edge)].Lines.size(), 1);
   const double lineHeight = e.LabelHeight / static_cast<double>(lines);
+  // An edge may run along the label's bottom: lifted, the blank "_" (drawn below the
+  // baseline) stays clear of it even when the picture is small.
   topLeft = {e.LabelCentre.X - e.LabelWidth / 2,
-             e.LabelCentre.Y - e.LabelHeight / 2 + line * lineHeight};
+             e.LabelCentre.Y - e.LabelHeight / 2 + line * lineHeight - kLabelLift};
   bottomRight = {topLeft.X + e.LabelWidth, topLeft.Y + lineHeight};
 }
 
@@ -212,8 +233,9 @@ void TDiagramView::Paint(cairo_t* cr) {
       double w = 0, h = 0;
       text.Size(edge.Lines[k], w, h);
       const bool current = FSpot.Edge == static_cast<int>(i) && FSpot.Line == static_cast<int>(k);
-      SetColor(cr, current ? clDiagramRuleText : ink);
-      text.Show(cr, edge.Lines[k], topLeft.X, topLeft.Y + (bottomRight.Y - topLeft.Y - h) / 2);
+      // Graphviz's line box is lower than the font's: the text ends at the box's bottom.
+      text.ShowOverHalo(cr, edge.Lines[k], topLeft.X, bottomRight.Y - h,
+                        current ? clDiagramRuleText : ink);
     }
   }
   if (FLayout.HasStart) {

@@ -57,7 +57,8 @@ class TDiagramView : public TControl {
   diagram::TPointF ToView(diagram::TPointF p) const {
     return {FOffsetX + p.X * FScale, FOffsetY + p.Y * FScale};
   }
-  // The box of label line `line` of edge `edge`, in layout points.
+  // The box of label line `line` of edge `edge` as drawn, in layout points: Graphviz's,
+  // lifted a little off the edge.
   void LineBox(int edge, int line, diagram::TPointF& topLeft, diagram::TPointF& bottomRight) const;
 
  private:
