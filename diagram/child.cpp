@@ -165,7 +165,9 @@ std::optional<TChildOutcome> TChildJob::Poll() {
     outcome = Answer();
     if (!outcome) outcome = Failure(status);
   } else if (!outcome && std::chrono::steady_clock::now() - FStarted > FLimits.WallTime) {
-    outcome = TChildOutcome{false, ChildTimeMessage(FLimits.CpuSeconds)};
+    outcome = TChildOutcome{
+        false, "Graphviz non ha finito entro " +
+                   GroupedNumber(static_cast<uint64_t>(FLimits.WallTime.count())) + " secondi."};
   }
   if (outcome) Kill();  // reaps a child that has answered and is ending anyway
   return outcome;

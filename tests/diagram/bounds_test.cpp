@@ -21,6 +21,19 @@
 namespace nastro::diagram {
 namespace {
 
+// The address sanitizer's allocator does not fail cleanly under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 bool ProcessGone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
@@ -86,6 +99,7 @@ TEST(DiagramChild, HandsBackTheAnswerOrAnItalianFailure) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (kAddressSanitizer && std::string(c.Name) == "memory limit") continue;
     TChildJob job;
     job.Start(c.Work, limits);
     const pid_t pid = job.Pid();
@@ -129,6 +143,7 @@ TEST(DiagramChild, KillEndsTheChildAtOnce) {
 }
 
 TEST(DiagramWorker, ALayoutBeyondItsMemoryIsAnItalianMessage) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer's allocator under a limit";
   TChildLimits limits;
   limits.MemoryBytes = 8ull << 20;  // far below what Graphviz needs for 400 edges
   TLayoutWorker worker(limits);
