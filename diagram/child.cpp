@@ -24,6 +24,7 @@ namespace {
 // The answer on the pipe: one byte of kind, eight of length, then the bytes.
 constexpr char kAnswer = 'R', kFailure = 'E', kNoMemory = 'M';
 constexpr size_t kHeader = 9;
+constexpr size_t kReadPerPoll = 4u << 20;
 
 // The child's address space now, in bytes (it starts as a copy of the parent's).
 uint64_t AddressSpace() {
@@ -141,12 +142,15 @@ void TChildJob::Start(std::function<std::string()> work, const TChildLimits& lim
   FStarted = std::chrono::steady_clock::now();
 }
 
-void TChildJob::ReadAvailable() {
+void TChildJob::ReadAvailable(size_t limit) {
   char buffer[1 << 16];
-  for (;;) {
+  // A few megabytes a call: a large picture is taken over several rounds of the caller's
+  // timer, which stays free for its events in between.
+  for (size_t taken = 0; taken < limit;) {
     const ssize_t n = ::read(FPipe, buffer, sizeof buffer);
     if (n > 0) {
       FReceived.append(buffer, static_cast<size_t>(n));
+      taken += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -156,12 +160,12 @@ void TChildJob::ReadAvailable() {
 
 std::optional<TChildOutcome> TChildJob::Poll() {
   if (FPid <= 0) return std::nullopt;
-  ReadAvailable();
+  ReadAvailable(kReadPerPoll);
   std::optional<TChildOutcome> outcome = Answer();
   int status = 0;
   if (!outcome && ::waitpid(FPid, &status, WNOHANG) == FPid) {
     FPid = -1;
-    ReadAvailable();  // what it wrote before it ended, to the end of the pipe
+    ReadAvailable(SIZE_MAX);  // what it wrote before it ended, to the end of the pipe
     outcome = Answer();
     if (!outcome) outcome = Failure(status);
   } else if (!outcome && std::chrono::steady_clock::now() - FStarted > FLimits.WallTime) {

@@ -48,7 +48,7 @@ class TChildJob {
   pid_t Pid() const { return FPid; }
 
  private:
-  void ReadAvailable();
+  void ReadAvailable(size_t limit);
   std::optional<TChildOutcome> Answer() const;
   TChildOutcome Failure(int status) const;
 
