@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/files/temp_dir.h"
@@ -131,30 +132,36 @@ class DiagramWindowTest : public ::testing::Test {
 // The blank "_" of a label is drawn below the baseline, where an edge along the label runs:
 // it must stay a stroke of its own, apart from the edge, at the fitted view and smaller.
 TEST_F(DiagramWindowTest, TheBlankOfALabelStaysClearOfItsEdge) {
-  const std::vector<TRule> increment = {{"r", "0", "r", "0", ">"}, {"r", "1", "r", "1", ">"},
-                                        {"r", "", "c", "", "<"},   {"c", "1", "c", "0", "<"},
-                                        {"c", "0", "h", "1", "-"}, {"c", "", "h", "1", "-"}};
-  frm->SetProgram(increment, "r");
-  ShowPainted();
-  const diagram::TRuleSpot spot = View().Graph().SpotOfRule(2);  // "_ → _, <" on r -> c
-  ASSERT_EQ(View().Graph().Edges[static_cast<size_t>(spot.Edge)].Lines[0], "_ \u2192 _, <");
-  const diagram::TEdgeShape& edge = View().Layout().Edges[static_cast<size_t>(spot.Edge)];
-  for (const double zoom : {1.0, 0.5}) {
-    SCOPED_TRACE("zoom " + std::to_string(zoom));
-    if (zoom != 1) View().ZoomAt(zoom, 0, 0);
-    RunLoopFor(50);
-    TPointF tl, br;
-    View().LineBox(spot.Edge, spot.Line, tl, br);
-    // The edge runs straight under the label, from r to c.
-    const double lineY = View().ToView({0, edge.Curve[0].Y}).Y;
-    // Columns through the first "_", from well above it down to the edge line.
-    int apart = 0, columns = 0;
-    for (double x = tl.X + 2; x <= tl.X + 6; x += 1, ++columns) {
-      const int vx = static_cast<int>(View().ToView({x, 0}).X);
-      const int vtop = static_cast<int>(View().ToView({0, br.Y - 8}).Y);
-      if (DarkRuns(vx, vtop, static_cast<int>(lineY) + 1) >= 2) ++apart;
+  // The same machine with short and with longer names: Graphviz puts the edge r -> c along
+  // the label's bottom in the one, a little inside its box in the other.
+  for (const auto& [r, c, h] : {std::tuple{"r", "c", "h"}, {"destra", "riporto", "fine"}}) {
+    SCOPED_TRACE(r);
+    const std::vector<TRule> increment = {{r, "0", r, "0", ">"}, {r, "1", r, "1", ">"},
+                                          {r, "", c, "", "<"},   {c, "1", c, "0", "<"},
+                                          {c, "0", h, "1", "-"}, {c, "", h, "1", "-"}};
+    frm->SetProgram(increment, r);
+    if (!frm->Visible()) ShowPainted();
+    frm->btnFit.Click();
+    const diagram::TRuleSpot spot = View().Graph().SpotOfRule(2);  // "_ → _, <" on r -> c
+    ASSERT_EQ(View().Graph().Edges[static_cast<size_t>(spot.Edge)].Lines[0], "_ \u2192 _, <");
+    const diagram::TEdgeShape& edge = View().Layout().Edges[static_cast<size_t>(spot.Edge)];
+    for (const double zoom : {1.0, 0.5}) {
+      SCOPED_TRACE("zoom " + std::to_string(zoom));
+      if (zoom != 1) View().ZoomAt(zoom, 0, 0);
+      RunLoopFor(50);
+      TPointF tl, br;
+      View().LineBox(spot.Edge, spot.Line, tl, br);
+      // The edge runs straight under the label, from r to c.
+      const double lineY = View().ToView({0, edge.Curve[0].Y}).Y;
+      // Columns through the first "_", from well above it down to the edge line.
+      int apart = 0, columns = 0;
+      for (double x = tl.X + 2; x <= tl.X + 6; x += 1, ++columns) {
+        const int vx = static_cast<int>(View().ToView({x, 0}).X);
+        const int vtop = static_cast<int>(View().ToView({0, br.Y - 8}).Y);
+        if (DarkRuns(vx, vtop, static_cast<int>(lineY) + 1) >= 2) ++apart;
+      }
+      EXPECT_EQ(apart, columns);
     }
-    EXPECT_EQ(apart, columns);
   }
 }
 

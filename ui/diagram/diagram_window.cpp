@@ -23,8 +23,8 @@ constexpr double kMargin = 12;        // pixels around a fitted picture
 constexpr double kMaxFitScale = 1.5;  // a small diagram is not blown up beyond this
 constexpr double kMinScale = 0.02, kMaxScale = 20;
 constexpr double kWheelFactor = 1.25;
-constexpr double kHalo = 3;       // points: the white outline's width around label text
-constexpr double kLabelLift = 3;  // points between a label's text and its box's bottom
+constexpr double kHalo = 3;      // points: the white outline's width around label text
+constexpr double kLabelGap = 3;  // points at least between a label's box and its own edge
 
 void SetColor(cairo_t* cr, TColor c) {
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
@@ -94,6 +94,32 @@ void StrokeEdge(cairo_t* cr, const TEdgeShape& e) {
   cairo_fill(cr);
 }
 
+// How far to move an edge's label up (negative) or down so that its box keeps kLabelGap
+// from the edge where the edge passes under or over it. Graphviz puts the label beside the
+// edge, often with the edge along the box's bottom, where the blank "_" is drawn: the two
+// would merge into one line.
+double LabelShift(const TEdgeShape& e) {
+  if (e.LabelHeight <= 0 || e.Curve.size() < 4) return 0;
+  const double left = e.LabelCentre.X - e.LabelWidth / 2, right = left + e.LabelWidth;
+  const double top = e.LabelCentre.Y - e.LabelHeight / 2, bottom = top + e.LabelHeight;
+  double low = INFINITY, high = -INFINITY;  // the edge's extent in y below the label
+  for (size_t i = 0; i + 3 < e.Curve.size(); i += 3)
+    for (int k = 0; k <= 16; ++k) {
+      const double t = k / 16.0, u = 1 - t;
+      const TPointF &a = e.Curve[i], &b = e.Curve[i + 1], &c = e.Curve[i + 2], &d = e.Curve[i + 3];
+      const double x =
+          u * u * u * a.X + 3 * u * u * t * b.X + 3 * u * t * t * c.X + t * t * t * d.X;
+      const double y =
+          u * u * u * a.Y + 3 * u * u * t * b.Y + 3 * u * t * t * c.Y + t * t * t * d.Y;
+      if (x < left || x > right) continue;
+      low = std::min(low, y);
+      high = std::max(high, y);
+    }
+  if (low > high) return 0;  // the edge passes beside the label
+  if (e.LabelCentre.Y <= (low + high) / 2) return std::min(0.0, low - kLabelGap - bottom);
+  return std::max(0.0, high + kLabelGap - top);
+}
+
 }  // namespace
 
 // ---- TDiagramView
@@ -116,6 +142,8 @@ void TDiagramView::SetDiagram(diagram::TDiagramGraph graph, TDiagramLayout layou
     FUserView = false;
   FGraph = std::move(graph);
   FLayout = std::move(layout);
+  FLabelShift.clear();
+  for (const TEdgeShape& e : FLayout.Edges) FLabelShift.push_back(LabelShift(e));
   FHasDiagram = true;
   FMessage.clear();
   if (!FUserView) FitNow();
@@ -172,10 +200,9 @@ void TDiagramView::LineBox(int edge, int line, TPointF& topLeft, TPointF& bottom
   const TEdgeShape& e = FLayout.Edges[static_cast<size_t>(edge)];
   const size_t lines = std::max<size_t>(FGraph.Edges[static_cast<size_t>(edge)].Lines.size(), 1);
   const double lineHeight = e.LabelHeight / static_cast<double>(lines);
-  // An edge may run along the label's bottom: lifted, the blank "_" (drawn below the
-  // baseline) stays clear of it even when the picture is small.
-  topLeft = {e.LabelCentre.X - e.LabelWidth / 2,
-             e.LabelCentre.Y - e.LabelHeight / 2 + line * lineHeight - kLabelLift};
+  topLeft = {e.LabelCentre.X - e.LabelWidth / 2, e.LabelCentre.Y - e.LabelHeight / 2 +
+                                                     line * lineHeight +
+                                                     FLabelShift[static_cast<size_t>(edge)]};
   bottomRight = {topLeft.X + e.LabelWidth, topLeft.Y + lineHeight};
 }
 
@@ -202,15 +229,15 @@ void TDiagramView::Paint(cairo_t* cr) {
     pango_layout_set_font_description(text, desc);
     pango_font_description_free(desc);
     pango_layout_set_text(text, FMessage.data(), static_cast<int>(FMessage.size()));
-    // A long explanation wraps within the view, centred.
-    pango_layout_set_width(text,
-                           std::max(Width() - 2 * static_cast<int>(kMargin) * 2, 50) * PANGO_SCALE);
+    // A long explanation wraps within the view, each line centred.
+    const int width = std::max(Width() - 4 * static_cast<int>(kMargin), 50);
+    pango_layout_set_width(text, width * PANGO_SCALE);
     pango_layout_set_wrap(text, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(text, PANGO_ALIGN_CENTER);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(text, &w, &h);
     SetColor(cr, 0x000000);
-    cairo_move_to(cr, (Width() - w) / 2, (Height() - h) / 2);
+    cairo_move_to(cr, (Width() - width) / 2, (Height() - h) / 2);
     pango_cairo_show_layout(cr, text);
     g_object_unref(text);
     return;

@@ -58,7 +58,7 @@ class TDiagramView : public TControl {
     return {FOffsetX + p.X * FScale, FOffsetY + p.Y * FScale};
   }
   // The box of label line `line` of edge `edge` as drawn, in layout points: Graphviz's,
-  // lifted a little off the edge.
+  // moved off its edge where the edge runs along it.
   void LineBox(int edge, int line, diagram::TPointF& topLeft, diagram::TPointF& bottomRight) const;
 
  private:
@@ -73,6 +73,7 @@ class TDiagramView : public TControl {
 
   diagram::TDiagramGraph FGraph;
   diagram::TDiagramLayout FLayout;
+  std::vector<double> FLabelShift;  // per edge, in points: see LineBox
   bool FHasDiagram = false;
   std::string FMessage;
   int FNode = -1;
