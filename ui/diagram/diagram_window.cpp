@@ -475,7 +475,7 @@ void TfrmDiagram::btnSaveImageClick() {
     return;
   }
   if (FPictures.Busy()) {
-    FDialogs.MessageBox("Un'immagine è già in salvataggio: attendi che finisca.", "Errore",
+    FDialogs.MessageBox("Un\u2019immagine è già in salvataggio: attendi che finisca.", "Errore",
                         MB_OK | MB_ICONERROR);
     return;
   }
