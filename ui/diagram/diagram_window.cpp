@@ -484,7 +484,13 @@ void TfrmDiagram::btnSaveImageClick() {
     return;
   }
   // Rendered in a child process: the window answers meanwhile; tmrLayout writes the file.
-  FPictures.Start(FGraph, *format, *name);
+  try {
+    FPictures.Start(FGraph, *format, *name);
+  } catch (const std::bad_alloc&) {
+    FDialogs.MessageBox(std::string(kOutOfMemoryReason) + ".", std::string(kErrorCaption),
+                        MB_OK | MB_ICONERROR);
+    return;
+  }
   lblHelp.SetCaption(kSavingText);
   tmrLayout.SetEnabled(true);
 }
