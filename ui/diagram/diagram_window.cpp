@@ -23,7 +23,8 @@ constexpr double kMargin = 12;        // pixels around a fitted picture
 constexpr double kMaxFitScale = 1.5;  // a small diagram is not blown up beyond this
 constexpr double kMinScale = 0.02, kMaxScale = 20;
 constexpr double kWheelFactor = 1.25;
-constexpr double kHalo = 3;      // points: the white outline's width around label text
+constexpr double kHalo = 3;  // points: the white outline's width around label text
+constexpr const char* kNoMemoryText = "Memoria insufficiente per il diagramma.";
 constexpr double kLabelGap = 3;  // points at least between a label's box and its own edge
 
 void SetColor(cairo_t* cr, TColor c) {
@@ -408,7 +409,7 @@ void TfrmDiagram::SetProgram(const std::vector<TRule>& rules, const std::string&
       diagram::TDiagramLayout layout = diagram::LayoutDiagram(graph);
       ShowLaidOut(std::move(graph), std::move(layout));
     } catch (const std::bad_alloc&) {
-      ShowFailure(std::string(kOutOfMemoryReason) + ".");
+      ShowFailure(std::string(kNoMemoryText));
     } catch (const std::exception& e) {
       ShowFailure(e.what());
     }
@@ -417,7 +418,7 @@ void TfrmDiagram::SetProgram(const std::vector<TRule>& rules, const std::string&
   try {
     FWorker.Submit(std::move(graph));
   } catch (const std::bad_alloc&) {
-    ShowFailure(std::string(kOutOfMemoryReason) + ".");
+    ShowFailure(std::string(kNoMemoryText));
     return;
   } catch (const std::exception& e) {
     ShowFailure(e.what());
@@ -487,7 +488,7 @@ void TfrmDiagram::btnSaveImageClick() {
   try {
     FPictures.Start(FGraph, *format, *name);
   } catch (const std::bad_alloc&) {
-    FDialogs.MessageBox(std::string(kOutOfMemoryReason) + ".", std::string(kErrorCaption),
+    FDialogs.MessageBox(std::string(kNoMemoryText), std::string(kErrorCaption),
                         MB_OK | MB_ICONERROR);
     return;
   }
@@ -505,7 +506,7 @@ void TfrmDiagram::SavedPicture(const diagram::TPictureResult& result) {
       WriteFileBytes(result.Path, result.Bytes);
       return;
     } catch (const std::bad_alloc&) {
-      message = std::string(kOutOfMemoryReason) + ".";
+      message = std::string(kNoMemoryText);
     } catch (const std::exception& e) {
       message = e.what();  // names the file
     }
