@@ -159,7 +159,7 @@ TEST(DiagramExport, UnderMemoryLimitsAnItalianMessageAndStatusTwo) {
 #endif
   TTempDir dir;
   const std::string program = WriteProgram(dir, "p.mdt", 300);
-  int refused = 0, written = 0;
+  int refused = 0;
   for (const rlim_t mb : {30, 45, 60, 90, 120, 180}) {
     for (const char* name : {"d.svg", "d.png"}) {
       SCOPED_TRACE(std::to_string(mb) + " MB, " + name);
@@ -168,11 +168,12 @@ TEST(DiagramExport, UnderMemoryLimitsAnItalianMessageAndStatusTwo) {
       ASSERT_TRUE(r.Status == 0 || r.Status == 2) << r.Status << " " << r.Err;
       EXPECT_EQ(r.Err.find("out of memory"), std::string::npos) << r.Err;
       EXPECT_EQ(r.Err.find("(null)"), std::string::npos) << r.Err;
+      // Refused for want of memory, or (with memory enough) as a PNG too large to read.
       if (r.Status == 2) {
         ++refused;
-        EXPECT_NE(r.Err.find("emoria"), std::string::npos) << r.Err;
-      } else {
-        ++written;
+        EXPECT_TRUE(r.Err.find("emoria") != std::string::npos ||
+                    r.Err.find("Salvalo come SVG") != std::string::npos)
+            << r.Err;
       }
     }
   }
