@@ -23,7 +23,6 @@ constexpr double kMargin = 12;        // pixels around a fitted picture
 constexpr double kMaxFitScale = 1.5;  // a small diagram is not blown up beyond this
 constexpr double kMinScale = 0.02, kMaxScale = 20;
 constexpr double kWheelFactor = 1.25;
-constexpr double kHalo = 3;  // points: the white outline's width around label text
 constexpr const char* kNoMemoryText = "Memoria insufficiente per il diagramma.";
 constexpr double kLabelGap = 3;  // points at least between a label's box and its own edge
 
@@ -51,23 +50,6 @@ class TText {
   }
   void Show(cairo_t* cr, const std::string& text, double x, double y) {
     pango_layout_set_text(FLayout, text.data(), static_cast<int>(text.size()));
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, FLayout);
-  }
-  // The text over a white outline of its glyphs, so that a line passing under it (an edge
-  // along its label) never merges with a stroke of the text, such as the blank "_".
-  void ShowOverHalo(cairo_t* cr, const std::string& text, double x, double y, TColor ink) {
-    pango_layout_set_text(FLayout, text.data(), static_cast<int>(text.size()));
-    cairo_new_path(cr);
-    cairo_move_to(cr, x, y);
-    pango_cairo_layout_path(cr, FLayout);
-    SetColor(cr, 0xFFFFFF);
-    cairo_save(cr);
-    cairo_set_line_width(cr, kHalo);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-    SetColor(cr, ink);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, FLayout);
   }
@@ -261,9 +243,10 @@ void TDiagramView::Paint(cairo_t* cr) {
       double w = 0, h = 0;
       text.Size(edge.Lines[k], w, h);
       const bool current = FSpot.Edge == static_cast<int>(i) && FSpot.Line == static_cast<int>(k);
-      // Graphviz's line box is lower than the font's: the text ends at the box's bottom.
-      text.ShowOverHalo(cr, edge.Lines[k], topLeft.X, bottomRight.Y - h,
-                        current ? clDiagramRuleText : ink);
+      SetColor(cr, current ? clDiagramRuleText : ink);
+      // Graphviz's line box is lower than the font's: the text ends at the box's bottom,
+      // which LineBox keeps off the edge.
+      text.Show(cr, edge.Lines[k], topLeft.X, bottomRight.Y - h);
     }
   }
   if (FLayout.HasStart) {
