@@ -277,6 +277,30 @@ TEST_F(DiagramWindowTest, ClosingEndsTheLayoutInProgress) {
   EXPECT_TRUE(ProcessGone(second));
 }
 
+// Graphviz failing for want of memory (out of memory, or unable to load its plugins) is a
+// message in the window, in Italian, never a crash; the window goes on: the next program is
+// drawn.
+TEST_F(DiagramWindowTest, GraphvizOutOfMemoryIsAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator under a limit";
+#endif
+  diagram::TChildLimits limits;
+  // No more than the window had: Graphviz gets only what the window's heap has free.
+  limits.MemoryBytes = 0;
+  frm = std::make_unique<TfrmDiagram>(dialogs, limits);
+  ShowPainted();
+  frm->SetProgram(LargeProgram(300, 3), "q0");
+  ASSERT_TRUE(frm->Computing());
+  ASSERT_TRUE(RunLoopUntil([&] { return !frm->Computing(); }, 60000));
+  EXPECT_FALSE(View().HasDiagram());
+  EXPECT_TRUE(View().Message().starts_with("Impossibile disegnare il diagramma: "))
+      << View().Message();
+  for (const char* english : {"out of memory", "(null)", "Error", "failure"})
+    EXPECT_EQ(View().Message().find(english), std::string::npos) << View().Message();
+  frm->SetProgram(kRules, "a");
+  EXPECT_TRUE(View().HasDiagram());
+}
+
 // Beyond the size drawn nothing is laid out: the window says why, how large the program
 // is, what the limit is and that --diagram FILE.dot writes the graph.
 TEST_F(DiagramWindowTest, AProgramBeyondTheSizeDrawnIsExplainedNotLaidOut) {

@@ -312,13 +312,15 @@ gboolean TDiagramView::Motion(GtkWidget*, GdkEventMotion* event, gpointer self) 
 
 // ---- TfrmDiagram
 
-TfrmDiagram::TfrmDiagram(TDialogs& dialogs)
+TfrmDiagram::TfrmDiagram(TDialogs& dialogs, const diagram::TChildLimits& limits)
     : TForm(800, 600, 16),
       btnSaveImage(*this),
       btnFit(*this),
       lblHelp(*this),
       pbDiagram(*this),
-      FDialogs(dialogs) {
+      FDialogs(dialogs),
+      FWorker(limits),
+      FPictures(limits) {
   SetCaption("Diagramma degli stati");
   SetMinSize(400, 300);
   btnSaveImage.SetBounds(8, 8, 150, 32);

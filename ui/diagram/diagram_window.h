@@ -86,7 +86,8 @@ class TDiagramView : public TControl {
 
 class TfrmDiagram : public TForm {
  public:
-  explicit TfrmDiagram(TDialogs& dialogs);
+  // limits: of Graphviz's child processes (smaller in tests).
+  explicit TfrmDiagram(TDialogs& dialogs, const diagram::TChildLimits& limits = {});
   ~TfrmDiagram() override;
 
   // The program changed: laid out again unless its diagram is the same. A newer program
