@@ -10,15 +10,16 @@
 #include <cstring>
 #include <mutex>
 
+#include "diagram/dot.h"
 #include "files/textfile.h"
 
 namespace nastro::diagram {
 
 namespace {
 
-constexpr const char* kFontFamily = "DejaVu Sans";
-constexpr double kFontSize = 14;
-constexpr const char* kGrey = "#808080";
+constexpr const char* kFontFamily = kDiagramFontFamily;
+constexpr double kFontSize = kDiagramFontSize;
+constexpr const char* kGrey = kDiagramGrey;
 
 // Graphviz is not reentrant: one lock for every call into it, from any thread.
 std::mutex& GraphvizLock() {
@@ -196,18 +197,6 @@ TDiagramLayout TGvGraph::Shapes() const {
     out.StartEdge = edgeShape(FStartEdge);
   }
   return out;
-}
-
-std::string DotText(Agraph_t* graph) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* stream = open_memstream(&buffer, &size);
-  if (stream == nullptr) throw TDiagramError("Memoria insufficiente per il testo DOT.");
-  agwrite(graph, stream);
-  std::fclose(stream);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
 }
 
 std::string RenderedData(TGvGraph& g, const char* format) {
@@ -410,7 +399,7 @@ std::optional<TDiagramFormat> DiagramFormatOf(std::string_view fileName) {
 std::string RenderDiagram(const TDiagramGraph& graph, TDiagramFormat format) {
   std::lock_guard lock(GraphvizLock());
   TGvGraph g(graph);
-  if (format == TDiagramFormat::Dot) return DotText(g.Graph());
+  if (format == TDiagramFormat::Dot) return DiagramDot(graph);
   g.Layout();
   if (format == TDiagramFormat::Svg) return RenderedData(g, "svg");
   const boxf bb = GD_bb(g.Graph());

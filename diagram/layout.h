@@ -57,6 +57,11 @@ class TDiagramError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The diagram's look, as the layout and the DOT text (dot.h) give it to Graphviz.
+inline constexpr const char* kDiagramFontFamily = "DejaVu Sans";
+inline constexpr double kDiagramFontSize = 14;
+inline constexpr const char* kDiagramGrey = "#808080";  // states never reached, their edges
+
 // Above this many edges Graphviz is told to search less and to draw edges straight: its
 // layout time grows steeply with the number of edges (seconds for a few hundred with its
 // defaults). Diagrams up to this size are laid out within a few tens of milliseconds.

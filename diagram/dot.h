@@ -1,0 +1,16 @@
+// The diagram as DOT text: the graph with the look the layout gives it (layout.h), for other
+// tools (nastro-run --diagram FILE.dot) and for the web page, whose Graphviz reads this text.
+// Plain C++: no Graphviz library needed to write it.
+#pragma once
+
+#include <string>
+
+#include "diagram/graph.h"
+
+namespace nastro::diagram {
+
+// Nodes in the graph's order, then its edges, then the initial state's arrow, so that a
+// layout of this text places everything as the window's layout does.
+std::string DiagramDot(const TDiagramGraph& graph);
+
+}  // namespace nastro::diagram
