@@ -1,6 +1,7 @@
 // The diagram as DOT text: the graph with the look the layout gives it (layout.h), for other
 // tools (nastro-run --diagram FILE.dot) and for the web page, whose Graphviz reads this text.
-// Plain C++: no Graphviz library needed to write it.
+// Plain C++: no Graphviz library needed to write it (nor for DrawnRules and TooLargeToDraw,
+// declared in layout.h and defined beside it, so that the web page refuses the same sizes).
 #pragma once
 
 #include <string>

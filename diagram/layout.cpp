@@ -315,23 +315,6 @@ TEdgeShape ReadEdge(TReader& r) {
 
 }  // namespace
 
-size_t DrawnRules(const TDiagramGraph& graph) {
-  size_t rules = 0;
-  for (const TDiagramEdge& e : graph.Edges) rules += e.Lines.size();
-  return rules;
-}
-
-std::optional<std::string> TooLargeToDraw(const TDiagramGraph& graph) {
-  const size_t states = graph.Nodes.size(), rules = DrawnRules(graph);
-  if (states <= kMaxDrawnStates && rules <= kMaxDrawnRules) return std::nullopt;
-  return "Il diagramma non viene disegnato: il programma ha " + GroupedNumber(states) +
-         (states == 1 ? " stato e " : " stati e ") + GroupedNumber(rules) +
-         (rules == 1 ? " regola" : " regole") + ", oltre il limite di " +
-         GroupedNumber(kMaxDrawnStates) + " stati e " + GroupedNumber(kMaxDrawnRules) +
-         " regole. Il comando \u00ABnastro-run --diagram FILE.dot PROGRAMMA.mdt\u00BB ne "
-         "scrive il grafo in formato DOT, da aprire con altri programmi.";
-}
-
 std::string EncodeLayout(const TDiagramLayout& layout) {
   TWriter w;
   w.Number(layout.Width);

@@ -13,7 +13,11 @@ const wasm = process.env.NASTRO_WASM_DIR ?? path.join(root, "build-web/web/wasm"
 rmSync(dist, { recursive: true, force: true });
 mkdirSync(dist, { recursive: true });
 await esbuild.build({
-  entryPoints: { main: path.join(here, "src/main.ts"), worker: path.join(here, "src/worker.ts") },
+  entryPoints: {
+    main: path.join(here, "src/main.ts"),
+    worker: path.join(here, "src/worker.ts"),
+    "diagram-worker": path.join(here, "src/diagram-worker.ts"),
+  },
   bundle: true,
   minify: true,
   format: "iife",
@@ -23,6 +27,8 @@ await esbuild.build({
 });
 cpSync(path.join(here, "static"), dist, { recursive: true });
 for (const f of ["nastro_wasm_web.js", "nastro_wasm_web.wasm"]) cpSync(path.join(wasm, f), path.join(dist, f));
+// Graphviz for the diagram, as its package ships it for a classic worker.
+cpSync(path.join(here, "node_modules/@viz-js/viz/dist/viz-global.js"), path.join(dist, "viz-global.js"));
 cpSync(path.join(root, "resources/help"), path.join(dist, "aiuto"), { recursive: true });
 cpSync(path.join(root, "examples"), path.join(dist, "esempi"), { recursive: true });
 // The list the page offers: every program, with the tape of its name (or its "-si" tape).

@@ -1,6 +1,7 @@
 // The page: the desktop window's controls, drawn from the session's snapshots. A control's
 // event is one message to the worker (one call on the session); everything shown comes from
 // the snapshot that follows, along one path (render).
+import { followSnapshot, openDiagram, showDiagramText, wireDiagram } from "./diagram";
 import type { FromWorker, Lists, Snapshot, ToWorker, View } from "./protocol";
 
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
@@ -259,6 +260,7 @@ function render(s: Snapshot, lists?: Lists) {
   if (initial !== document.activeElement && initial.value !== s.initialState)
     initial.value = s.initialState;
   drawTape(s);
+  followSnapshot(s, send);
 }
 
 // --- Messages and files -----------------------------------------------------------------
@@ -328,6 +330,9 @@ worker.onmessage = (event: MessageEvent<FromWorker>) => {
     case "download":
       download(m.name, m.bytes);
       break;
+    case "diagram":
+      showDiagramText(m);
+      break;
   }
 };
 
@@ -368,6 +373,8 @@ click("btnAzzeraProgram", () => {
   if (window.confirm("Vuoi davvero cancellare tutti i dati inseriti?")) command("clear");
 });
 click("btnTrasferisci", () => command("writeTape"));
+click("btnDiagram", () => openDiagram(send));
+wireDiagram(send);
 click("btnInsertProgram", () => command("insertRow", focusRow));
 click("btnAppendProgram", () => command("appendRow", focusRow));
 click("btnMoveUpProgram", () => command("moveRowUp", focusRow));

@@ -28,6 +28,12 @@ export interface Snapshot {
   head: number;
   tape: string[]; // the cells around the head, the head's in the middle
   view: View; // the rows and cells rowTexts and cellTexts start at
+  // While the diagram is shown: the program drawn, the current state's node, the next rule's
+  // edge and line (-1: none).
+  diagramVersion?: number;
+  diagramNode?: number;
+  diagramEdge?: number;
+  diagramLine?: number;
 }
 
 export interface Lists {
@@ -40,11 +46,13 @@ export type ToWorker =
   | { kind: "view"; view: View }
   | { kind: "load"; op: "loadProgram" | "loadTape"; file: File }
   | { kind: "save"; op: "saveProgram" | "saveTape"; name: string }
-  | { kind: "example"; program: string; tape?: string };
+  | { kind: "example"; program: string; tape?: string }
+  | { kind: "diagram" };
 
 export type FromWorker =
   | { kind: "ready" }
   | { kind: "snapshot"; snapshot: Snapshot; lists?: Lists }
   | { kind: "focusRow"; row: number }
   | { kind: "message"; text: string }
-  | { kind: "download"; name: string; bytes: Uint8Array };
+  | { kind: "download"; name: string; bytes: Uint8Array }
+  | { kind: "diagram"; version: number; dot?: string; tooLarge?: string };

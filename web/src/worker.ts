@@ -97,6 +97,11 @@ function handle(message: ToWorker) {
     case "view":
       view = message.view;
       break;
+    case "diagram": {
+      const d = session.diagram();
+      post({ kind: "diagram", version: snapshot().diagramVersion ?? 0, dot: d.dot, tooLarge: d.tooLarge });
+      return;
+    }
     case "example":
       openExample(message.program, message.tape).catch((e) =>
         post({ kind: "message", text: `Impossibile aprire l'esempio: ${String(e)}` }),

@@ -53,9 +53,10 @@ const text = (page, id) => page.locator(`#${id}`).textContent();
 const until = (page, id, want) =>
   page.waitForFunction(([i, w]) => document.getElementById(i).textContent === w, [id, want]);
 
-async function typeRule(page, row, fields) {
+async function typeRule(page, row, fields, byFocus = false) {
   for (let column = 0; column < 5; ++column) {
-    await page.getByRole("combobox", { name: new RegExp(`, riga ${row + 1}$`) }).nth(column).click();
+    const cell = page.getByRole("combobox", { name: new RegExp(`, riga ${row + 1}$`) }).nth(column);
+    await (byFocus ? cell.focus() : cell.click());
     await page.keyboard.type(fields[column]);
     await page.keyboard.press("Enter");
   }
@@ -202,4 +203,28 @@ test("after the first visit the page opens and runs offline", async () => {
   await page.getByRole("button", { name: "Avvia" }).click();
   await until(page, "lblSteps", "Passi: 14");
   await context.close();
+});
+
+test("Diagramma draws the program and follows the run, as the desktop's diagram", async () => {
+  const { page, errors } = await openPage();
+  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "binary-increment" });
+  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "destra");
+  await page.getByRole("button", { name: "Reset" }).click();
+  await page.getByRole("button", { name: "Diagramma" }).click();
+  const dialog = page.getByRole("dialog", { name: "Diagramma degli stati" });
+  await dialog.locator("svg").waitFor();
+  const titles = await dialog.locator("g.node > title").allTextContents();
+  assert.deepEqual(titles.slice(0, 3), ["destra", "riporto", "fine"]);
+  // The current state and the rule that applies next ("1 → 1, >" from destra to destra).
+  assert.equal(await dialog.locator("g.node.current > title").textContent(), "destra");
+  assert.equal(await dialog.locator("text.current").textContent(), "1 → 1, >");
+  for (let i = 0; i < 5; ++i) await page.keyboard.press("F10");
+  await until(page, "lblSteps", "Passi: 5");
+  await page.waitForFunction(() => document.querySelector("#diagramBody g.node.current > title")?.textContent === "riporto");
+  assert.equal(await dialog.locator("text.current").textContent(), "1 → 0, <");
+  // A new state typed into the grid appears in the diagram.
+  await typeRule(page, 6, ["fine", "1", "nuovo", "1", "-"], true);
+  await page.waitForFunction(() => [...document.querySelectorAll("#diagramBody g.node > title")].some((t) => t.textContent === "nuovo"));
+  assert.deepEqual(errors, []);
+  await page.close();
 });

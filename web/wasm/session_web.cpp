@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+#include "diagram/dot.h"
+#include "diagram/layout.h"
 #include "files/errors.h"
 #include "model/session.h"
 
@@ -76,16 +78,30 @@ class TWebSession {
     return Guard([&] { return FSession.SaveTape(path) ? "" : std::string(kTapeLoadError); });
   }
 
+  // "Diagramma": while the page shows the diagram, each snapshot says where the machine is in
+  // it, and a new version number when the program drawn changed.
+  void ShowDiagram(bool shown) { FDiagramShown = shown; }
+  // The DOT text to lay out, or the explanation why the program is not drawn.
+  val Diagram() {
+    FollowProgram();
+    val d = val::object();
+    if (const std::optional<std::string> why = diagram::TooLargeToDraw(FGraph))
+      d.set("tooLarge", *why);
+    else
+      d.set("dot", diagram::DiagramDot(FGraph));
+    d.set("nodes", static_cast<int>(FGraph.Nodes.size()));
+    return d;
+  }
+
   // --- What the views show ----------------------------------------------------------------
-  val Snapshot(int rowFirst, int rowCount, int cellFirst, int cellCount) const {
+  val Snapshot(int rowFirst, int rowCount, int cellFirst, int cellCount) {
     const TMachine& m = FSession.Machine();
     val s = val::object();
     s.set("rows", FSession.ProgramRows());
     val rows = val::array();
     for (int r = rowFirst; r < rowFirst + rowCount && r < FSession.ProgramRows(); ++r) {
       val row = val::array();
-      for (int c = 0; c < kProgramColumns; ++c)
-        row.call<void>("push", FSession.ProgramText(r, c));
+      for (int c = 0; c < kProgramColumns; ++c) row.call<void>("push", FSession.ProgramText(r, c));
       rows.call<void>("push", row);
     }
     s.set("rowTexts", rows);
@@ -112,6 +128,16 @@ class TWebSession {
     for (int32_t k = -kTapeSide; k <= kTapeSide; ++k)
       tape.call<void>("push", m.WorkCell(TapeIndex(int64_t{m.HeadPos()} + k)));
     s.set("tape", tape);
+    if (FDiagramShown) {
+      FollowProgram();
+      s.set("diagramVersion", FDiagramVersion);
+      // As the window: the rule that applies next is found in the rules the diagram shows.
+      const int32_t rule = FSession.NextRule();
+      const diagram::TRuleSpot spot = FGraph.SpotOfRule(rule);
+      s.set("diagramNode", FSession.StateText().empty() ? -1 : FGraph.NodeOf(FSession.StateText()));
+      s.set("diagramEdge", spot.Edge);
+      s.set("diagramLine", spot.Line);
+    }
     return s;
   }
   // The drop-downs' items, asked for only when ListsVersion changed.
@@ -139,7 +165,23 @@ class TWebSession {
     }
   }
 
+  // The graph of the session's rules and initial state, rebuilt when they changed.
+  void FollowProgram() {
+    if (FDiagramVersion > 0 && FSession.Rules() == FDiagramRules &&
+        FSession.DiagramInitialState() == FDiagramInitial)
+      return;
+    FDiagramRules = FSession.Rules();
+    FDiagramInitial = FSession.DiagramInitialState();
+    FGraph = diagram::BuildDiagramGraph(FDiagramRules, FDiagramInitial);
+    ++FDiagramVersion;
+  }
+
   TSession FSession;
+  bool FDiagramShown = false;
+  std::vector<TRule> FDiagramRules;
+  std::string FDiagramInitial;
+  diagram::TDiagramGraph FGraph;
+  int FDiagramVersion = 0;
 };
 
 }  // namespace
@@ -174,6 +216,8 @@ EMSCRIPTEN_BINDINGS(nastro_session) {
       .function("saveProgram", &TWebSession::SaveProgram)
       .function("loadTape", &TWebSession::LoadTape)
       .function("saveTape", &TWebSession::SaveTape)
+      .function("showDiagram", &TWebSession::ShowDiagram)
+      .function("diagram", &TWebSession::Diagram)
       .function("snapshot", &TWebSession::Snapshot)
       .function("lists", &TWebSession::Lists);
 }
