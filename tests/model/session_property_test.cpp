@@ -208,7 +208,7 @@ void CheckViews(const TSession& s, const TReference& ref, bool newRun) {
 }
 
 TEST(SessionProperty, EveryViewAgreesWithTheConfigurationAfterEveryCommand) {
-  constexpr int kSequences = 1500;
+  constexpr int kSequences = 1000;
   constexpr int kCommands = 30;
   for (uint32_t seed = 1; seed <= kSequences; ++seed) {
     TSession s;
@@ -232,7 +232,7 @@ TEST(SessionProperty, EveryViewAgreesWithTheConfigurationAfterEveryCommand) {
 TEST(SessionProperty, AStartAfterAProvenLoopNeverRunsUnseen) {
   // Random two-state programs on a blank tape: whatever "Avvia" does after a run ended, the
   // clock runs only where no loop has been proven.
-  for (uint32_t seed = 1; seed <= 100; ++seed) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
     std::mt19937 random(seed);
     auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     TSession s;

@@ -223,6 +223,11 @@ class TfrmMain : public TForm {
   const TItems& StateItems();
   TItems FSymbolItems, FStateItems;
   uint64_t FSymbolItemsVersion = 0, FStateItemsVersion = 0;
+  // What the last refresh of the lists gave out, and to how many rows and strip cells.
+  struct TListed {
+    TItems States, Symbols;
+    int32_t StateRows = 0, SymbolRows = 0, StripCells = 0;
+  } FListed;
   const TItems FMoveItems =
       std::make_shared<const std::vector<std::string>>(std::vector<std::string>{">", "<", "-"});
 };
