@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../files/temp_dir.h"
+#include "files/errors.h"
 #include "ui/logic/run_texts.h"
 
 namespace nastro {
@@ -433,6 +434,19 @@ TEST(Session, ALoadedTapeReplacesTheStripAndGoesOntoTheTapeWithTheHeadAtZero) {
   ASSERT_TRUE(s.SaveTape(dir.File("u.dat")).has_value());
   EXPECT_EQ(dir.Read("u.dat"), "0 _ 1 \n");
   EXPECT_EQ(s.StripText(0), "0");
+}
+
+TEST(Session, ACheckTakesTheCasesAndTheProgramAsTheGridHoldsIt) {
+  test::TTempDir dir;
+  TSession s;
+  Type(s, kTwoSteps);
+  s.TypeProgramText(2, 0, "q2");  // being typed: read too
+  s.TypeProgramText(2, 2, "q3");
+  s.TypeProgramText(2, 4, "-");
+  const TSession::TCheck check = s.ReadCheck(dir.Write("c.casi", "_ => 1 0\n1 => 1\n"));
+  EXPECT_EQ(check.Cases.size(), 2u);
+  EXPECT_EQ(check.Rules.size(), 3u);
+  EXPECT_THROW(s.ReadCheck(dir.Write("bad.casi", "1 1\n")), TNastroError);
 }
 
 }  // namespace
