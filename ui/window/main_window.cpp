@@ -70,7 +70,7 @@ TfrmMain::TfrmMain(TDialogs& dialogs)
 
 TfrmMain::~TfrmMain() {
   FClosing = true;
-  FDiagram.reset();  // waits for a layout still running on the worker's thread
+  FDiagram.reset();  // kills a layout still running in its child process
   DestroyHandle();
 }
 
