@@ -213,6 +213,8 @@ class TfrmMain : public TForm {
   std::string FDiagramInitialState;
   // The initial state the box was last given (the box keeps what the user types meanwhile).
   std::string FShownInitialState;
+  // The grid row painted as the rule that applies next, -1 for none.
+  int32_t FMarkedRow = -1;
 
   // Cell surfaces: where each cell stands, and the item lists the cells share.
   void CreateCellSurfaces();

@@ -137,15 +137,14 @@ void TfrmMain::ShowCurrentState() {
 }
 
 void TfrmMain::ShowMark() {
-  const int32_t rows = ProgramRowCount();
+  // Only the row that loses the mark and the one that gets it are repainted: a step of a
+  // 1,000-rule program must not restyle 5,000 cells. Row commands move texts, not colours.
   const int32_t marked = FSession.MarkedRow();
-  for (int32_t row = 0; row < rows; ++row) {
-    if (row == marked) {
-      SetProgramRowColors(row, clRuleBack, clRuleText);
-    } else {
-      SetProgramRowColors(row, clCellNormalBack, clCellNormalText);
-    }
-  }
+  if (marked == FMarkedRow) return;
+  if (FMarkedRow >= 0 && FMarkedRow < ProgramRowCount())
+    SetProgramRowColors(FMarkedRow, clCellNormalBack, clCellNormalText);
+  if (marked >= 0) SetProgramRowColors(marked, clRuleBack, clRuleText);
+  FMarkedRow = marked;
 }
 
 TColor TfrmMain::IndicatorColor(TIndicator indicator) {
