@@ -93,7 +93,7 @@ void EditFirstRow(TfrmMain& frm, const std::string& next) {
   TCellSurface& grid = TfrmMainProbe::ProgramCells(frm);
   grid.SetFocus(2);
   Drain();
-  grid.SetText(2, next);
+  gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(grid.WidgetOf(2)))), next.c_str());
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TChange TSession::EditProgramCell(int32_t row, int column) {
   }
   ReadRules();
   // The rules, the mark and the diagram follow the program as it now stands.
-  c.Program = c.Configuration = true;
+  c.Program = true;
   return c;
 }
 
@@ -121,7 +121,7 @@ TChange TSession::InsertRow(int32_t& row) {
   if (row < 0 || row >= ProgramRows()) return {};
   FRows.insert(FRows.begin() + row, TProgramRow{});
   ReadRules();  // the mark goes with the rows
-  return {.Program = true, .Configuration = true};
+  return {.Program = true};
 }
 
 TChange TSession::AppendRow(int32_t& row) {
@@ -138,7 +138,7 @@ TChange TSession::MoveRowUp(int32_t& row) {
   std::swap(FRows[row - 1], FRows[row]);
   --row;
   ReadRules();
-  return {.Program = true, .Configuration = true};
+  return {.Program = true};
 }
 
 TChange TSession::MoveRowDown(int32_t& row) {
@@ -149,7 +149,7 @@ TChange TSession::MoveRowDown(int32_t& row) {
   std::swap(FRows[row + 1], FRows[row]);
   ++row;
   ReadRules();
-  return {.Program = true, .Configuration = true};
+  return {.Program = true};
 }
 
 TChange TSession::DeleteRow(int32_t& row) {
@@ -158,7 +158,7 @@ TChange TSession::DeleteRow(int32_t& row) {
   FRows.erase(FRows.begin() + row);
   FRows.emplace_back();
   ReadRules();
-  return {.Program = true, .Configuration = true};
+  return {.Program = true};
 }
 
 TChange TSession::InsertStripCell(int32_t cell) {
@@ -388,6 +388,11 @@ TChange TSession::Clear() {
   FMachine.SetCurrentState("");
   TChange c{.Program = true, .Input = true, .Lists = true};
   return c |= NewRun();
+}
+
+TSession::TCheck TSession::ReadCheck(const std::string& casesPath) {
+  std::vector<TCase> cases = ReadCasesFile(casesPath);
+  return {std::move(cases), ProgramRules()};
 }
 
 TChange TSession::PutOnTape(const TTapeContent& input, const std::string& startState) {

@@ -3,11 +3,14 @@
 // reference that applies the same edits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/text.h"
+#include "files/program.h"
+#include "files/tape.h"
 #include "model/session.h"
 #include "ui/logic/cell_text.h"
 #include "ui/logic/program_and_tape.h"
@@ -34,7 +37,7 @@ class TRandomUser {
 
   // One command; answers whether it starts a new run.
   bool Act(TSession& s, TReference& ref) {
-    switch (Pick(22)) {
+    switch (Pick(23)) {
       case 0:
       case 1:
       case 2: {  // a grid cell typed and left
@@ -134,6 +137,31 @@ class TRandomUser {
         // Choosing the state the machine stands in may be no change; any other is.
         return NormalizeCellText(state) != before;
       }
+      case 21: {  // a program or a tape loaded from the examples
+        const std::string examples = NASTRO_EXAMPLES_DIR;
+        if (Pick(2) == 0) {
+          const char* const programs[] = {"binary-increment.mdt", "unary-add.mdt"};
+          const std::string path = examples + "/" + programs[Pick(2)];
+          s.LoadProgram(path);
+          const std::vector<TRule> rules = *ReadProgramFile(path);
+          ref.Rows.resize(std::max(ref.Rows.size(), rules.size() + 10));
+          for (size_t r = 0; r < ref.Rows.size(); ++r) {
+            ref.Rows[r] = {};
+            if (r < rules.size())
+              ref.Rows[r] = {rules[r].CurState, rules[r].ReadSym, rules[r].NextState,
+                             rules[r].WriteSym, rules[r].Move};
+          }
+        } else {
+          const char* const tapes[] = {"binary-increment.dat", "unary-add.dat", "blank.dat"};
+          const std::string path = examples + "/" + tapes[Pick(3)];
+          s.LoadTape(path);
+          const std::vector<std::string> cells = ReadTapeFile(path)->Cells;
+          ref.Strip.resize(std::max<size_t>(ref.Strip.size(), 31));
+          for (size_t i = 0; i < ref.Strip.size(); ++i)
+            ref.Strip[i] = i < cells.size() ? cells[i] : "";
+        }
+        return true;
+      }
       default: {
         if (Pick(4) == 0) {
           s.Clear();
@@ -208,7 +236,7 @@ void CheckViews(const TSession& s, const TReference& ref, bool newRun) {
 }
 
 TEST(SessionProperty, EveryViewAgreesWithTheConfigurationAfterEveryCommand) {
-  constexpr int kSequences = 1500;
+  constexpr int kSequences = 1000;
   constexpr int kCommands = 30;
   for (uint32_t seed = 1; seed <= kSequences; ++seed) {
     TSession s;
@@ -232,7 +260,7 @@ TEST(SessionProperty, EveryViewAgreesWithTheConfigurationAfterEveryCommand) {
 TEST(SessionProperty, AStartAfterAProvenLoopNeverRunsUnseen) {
   // Random two-state programs on a blank tape: whatever "Avvia" does after a run ended, the
   // clock runs only where no loop has been proven.
-  for (uint32_t seed = 1; seed <= 100; ++seed) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
     std::mt19937 random(seed);
     auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     TSession s;

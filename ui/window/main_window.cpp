@@ -201,7 +201,8 @@ void TfrmMain::CreateControls() {
   lblGoToStep.SetFontHeight(9);
   // The new controls explain themselves in a tooltip; the first design's keep theirs hidden.
   // The explanation's tooltip holds its whole text, which two lines may cut short.
-  lblSteps.SetHint("Passi eseguiti dall'ultimo Reset, caricamento o Pulisci");
+  lblSteps.SetHint(
+      "Passi eseguiti dall'inizio dell'esecuzione (Reset, Scrivi nastro, caricamento o Pulisci)");
   edtGoToStep.SetHint("Scrivi un passo già raggiunto e premi Invio per tornarci");
   for (TControl* c : std::initializer_list<TControl*>{&btnBack, &lblSteps, &lblReason, &edtGoToStep,
                                                       &lblGoToStep})

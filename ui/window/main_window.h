@@ -213,6 +213,8 @@ class TfrmMain : public TForm {
   std::string FDiagramInitialState;
   // The initial state the box was last given (the box keeps what the user types meanwhile).
   std::string FShownInitialState;
+  // The grid row painted as the rule that applies next, -1 for none.
+  int32_t FMarkedRow = -1;
 
   // Cell surfaces: where each cell stands, and the item lists the cells share.
   void CreateCellSurfaces();
@@ -223,6 +225,11 @@ class TfrmMain : public TForm {
   const TItems& StateItems();
   TItems FSymbolItems, FStateItems;
   uint64_t FSymbolItemsVersion = 0, FStateItemsVersion = 0;
+  // What the last refresh of the lists gave out, and to how many rows and strip cells.
+  struct TListed {
+    TItems States, Symbols;
+    int32_t StateRows = 0, SymbolRows = 0, StripCells = 0;
+  } FListed;
   const TItems FMoveItems =
       std::make_shared<const std::vector<std::string>>(std::vector<std::string>{">", "<", "-"});
 };

@@ -26,9 +26,8 @@ void TfrmMain::Refresh(const TChange& c) {
   if (c.Lists) ShowLists();
   if (c.Run) ShowRun();
   if (c.Steps || c.Configuration || c.Run || c.Program) ShowCurrentState();
-  if (c.Configuration || c.Program) {
+  if (c.Configuration) {
     DrawTape();
-    ShowMark();
     // The box is given the initial state only when the session's changed: what the user is
     // typing there meanwhile stays.
     if (FSession.InitialStateText() != FShownInitialState) {
@@ -36,9 +35,13 @@ void TfrmMain::Refresh(const TChange& c) {
       cmbInitialState.SetText(FShownInitialState);
     }
   }
+  // The mark and the diagram follow the program and the configuration; the diagram's graph
+  // costs one comparison when the rules and the initial state are unchanged.
+  if (c.Configuration || c.Program) {
+    ShowMark();
+    FollowProgramInDiagram();
+  }
   if (c.GoTo) edtGoToStep.SetText(FSession.GoToText());
-  // The graph costs one comparison when the rules and the initial state are unchanged.
-  if (c.Program || c.Configuration) FollowProgramInDiagram();
 }
 
 const TItems& TfrmMain::SymbolItems() {
@@ -79,6 +82,7 @@ void TfrmMain::ShowInput() {
     // refresh of the lists.
     const TItems& symbols = SymbolItems();
     for (int32_t i = shown; i < cells; ++i) FInputCells->SetItems(i, symbols);
+    if (symbols == FListed.Symbols && FListed.StripCells == shown) FListed.StripCells = cells;
     Resize();
   }
   for (int32_t i = 0; i < cells; ++i) {
@@ -88,19 +92,25 @@ void TfrmMain::ShowInput() {
 }
 
 void TfrmMain::ShowLists() {
-  // Filled when a list opens: 100,000 states appended one by one took minutes.
+  // Every drop-down offers the lists as they stand. Cells already given the current snapshot
+  // of a list are skipped: leaving a state cell must not walk a strip of 99,999 cells.
   const TItems& states = StateItems();
-  cmbInitialState.SetItems(states);
   const TItems& symbols = SymbolItems();
+  // Filled when a list opens: 100,000 states appended one by one took minutes.
+  cmbInitialState.SetItems(states);
   const int32_t rows = ProgramRowCount();
-  for (int32_t r = 0; r < rows; ++r) {
+  const int32_t cells = InputCellCount();
+  for (int32_t r = states == FListed.States ? FListed.StateRows : 0; r < rows; ++r) {
     FProgramCells->SetItems(r * kGridColumns + 0, states);
-    FProgramCells->SetItems(r * kGridColumns + 1, symbols);
     FProgramCells->SetItems(r * kGridColumns + 2, states);
+  }
+  for (int32_t r = symbols == FListed.Symbols ? FListed.SymbolRows : 0; r < rows; ++r) {
+    FProgramCells->SetItems(r * kGridColumns + 1, symbols);
     FProgramCells->SetItems(r * kGridColumns + 3, symbols);
   }
-  const int32_t cells = InputCellCount();
-  for (int32_t i = 0; i < cells; ++i) FInputCells->SetItems(i, symbols);
+  for (int32_t i = symbols == FListed.Symbols ? FListed.StripCells : 0; i < cells; ++i)
+    FInputCells->SetItems(i, symbols);
+  FListed = {states, symbols, rows, rows, cells};
 }
 
 void TfrmMain::ShowRun() {
@@ -127,15 +137,14 @@ void TfrmMain::ShowCurrentState() {
 }
 
 void TfrmMain::ShowMark() {
-  const int32_t rows = ProgramRowCount();
+  // Only the row that loses the mark and the one that gets it are repainted: a step of a
+  // 1,000-rule program must not restyle 5,000 cells. Row commands move texts, not colours.
   const int32_t marked = FSession.MarkedRow();
-  for (int32_t row = 0; row < rows; ++row) {
-    if (row == marked) {
-      SetProgramRowColors(row, clRuleBack, clRuleText);
-    } else {
-      SetProgramRowColors(row, clCellNormalBack, clCellNormalText);
-    }
-  }
+  if (marked == FMarkedRow) return;
+  if (FMarkedRow >= 0 && FMarkedRow < ProgramRowCount())
+    SetProgramRowColors(FMarkedRow, clCellNormalBack, clCellNormalText);
+  if (marked >= 0) SetProgramRowColors(marked, clRuleBack, clRuleText);
+  FMarkedRow = marked;
 }
 
 TColor TfrmMain::IndicatorColor(TIndicator indicator) {
