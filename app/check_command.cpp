@@ -99,6 +99,18 @@ void AppendRow(std::string& csv, std::initializer_list<std::string_view> fields)
   csv += '\n';
 }
 
+// The input among `inputs` that `target` names, by file identity (a link, another
+// spelling of the path or a hard link to an input all count): writing there would
+// destroy what the command reads.
+std::optional<std::string> InputAt(const std::string& target,
+                                   const std::vector<std::string>& inputs) {
+  const std::optional<TFileIdentity> written = FileIdentity(target);
+  if (!written) return std::nullopt;
+  for (const std::string& input : inputs)
+    if (FileIdentity(input) == written) return input;
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool IsCheckCommand(int argc, char** argv) {
@@ -175,6 +187,15 @@ int RunCheckCommand(int argc, char** argv, std::string_view usage) {
     std::cout << usage;
     return kAllPassed;
   }
+  // Refused before anything runs, so that nothing is printed or written.
+  std::vector<std::string> inputs = args.Programs;
+  inputs.push_back(args.Cases);
+  if (args.Csv)
+    if (const std::optional<std::string> input = InputAt(*args.Csv, inputs)) {
+      std::cerr << "Il registro \"" << *args.Csv << "\" è uno dei file di ingresso del comando (\""
+                << *input << "\"): scegli un altro nome. Nessun file è stato scritto.\n";
+      return kFailed;
+    }
   std::vector<TCase> cases;
   try {
     cases = ReadCasesFile(args.Cases);

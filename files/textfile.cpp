@@ -284,6 +284,12 @@ std::string ReadTextFile(const std::string& path, TByteOrderMarks marks) {
   }
 }
 
+std::optional<TFileIdentity> FileIdentity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return TFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 void WriteTextFile(const std::string& path, std::string_view text) {
   WriteFileBytes(path, SplitLines(text));
 }

@@ -177,6 +177,39 @@ TEST(CheckCommand, UsageErrors) {
   EXPECT_EQ(help.Status, 0);
 }
 
+// A gradebook named like one of the command's inputs, under any spelling (the same
+// name, another path, a symbolic or a hard link), is refused before anything runs:
+// nothing printed, every file as it was.
+TEST(CheckCommand, GradebookOverAnInputIsRefused) {
+  TTempDir dir;
+  const std::string cases = dir.Write("corti.casi", "0 1 => 0 | fine\n");
+  const std::string rossi = dir.Write("rossi.mdt", "(cerca,0,cerca,0,>)\n(cerca,1,fine,_,-)\n");
+  const std::string bianchi = dir.Write("bianchi.mdt", "(cerca,0,fine,0,-)\n");
+  std::filesystem::create_symlink(cases, dir.File("link.csv"));
+  std::filesystem::create_hard_link(bianchi, dir.File("hard.csv"));
+  const std::string before =
+      dir.Read("corti.casi") + dir.Read("rossi.mdt") + dir.Read("bianchi.mdt");
+  const struct {
+    std::string Csv, Input;
+  } table[] = {
+      {cases, cases},
+      {bianchi, bianchi},
+      {dir.Path() + "/./rossi.mdt", rossi},
+      {dir.File("link.csv"), cases},
+      {dir.File("hard.csv"), bianchi},
+  };
+  for (const auto& row : table) {
+    const TResult r = RunNastro({"--check", cases, "--csv", row.Csv, rossi, bianchi});
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "Il registro \"" + row.Csv + "\" è uno dei file di ingresso del comando (\"" +
+                         row.Input + "\"): scegli un altro nome. Nessun file è stato scritto.\n");
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(dir.Read("corti.casi") + dir.Read("rossi.mdt") + dir.Read("bianchi.mdt"), before);
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bianchi.mdt", "corti.casi", "hard.csv",
+                                                     "link.csv", "rossi.mdt"}));
+}
+
 TEST(CheckCommand, GradebookThatCannotBeWritten) {
   TTempDir dir;
   const std::string csv = dir.File("manca/voti.csv");
