@@ -134,12 +134,12 @@ int Run(int argc, char** argv) {
   const std::string* loading = &options.Program;  // named when memory runs out
   try {
     if (!LoadProgram(machine, options.Program)) {
-      PrintError(kProgramLoadError);
+      PrintError(ProgramLoadErrorText(options.Program));
       return kFailed;
     }
     if (options.Tape) loading = &*options.Tape;
     if (options.Tape && !LoadInput(machine, *options.Tape)) {
-      PrintError(kTapeLoadError);
+      PrintError(TapeLoadErrorText(*options.Tape));
       return kFailed;
     }
   } catch (const TNastroError& e) {

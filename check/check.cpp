@@ -166,7 +166,7 @@ std::vector<TProgramResult> CheckPrograms(const std::vector<std::string>& progra
       if (std::optional<std::vector<TRule>> read = ReadProgramFile(programs[p]))
         rules[p] = std::move(*read);
       else
-        result.LoadError = kProgramLoadError;
+        result.LoadError = ProgramLoadErrorText(programs[p]);
     } catch (const TNastroError& e) {
       result.LoadError = e.what();
     }

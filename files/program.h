@@ -16,6 +16,15 @@ namespace nastro {
 // would be: split into lines, each ended by a line feed.
 std::optional<std::vector<TRule>> ParseProgramText(std::string_view text);
 
+// Where a program text stops fitting the grammar and what was expected there:
+// "riga 4, colonna 12: atteso il movimento (>, < oppure -), trovato \"R\"". Nothing
+// for a text that fits.
+std::optional<std::string> ProgramTextProblem(std::string_view text);
+
+// The message for a program file that does not fit: kProgramLoadError, then on a
+// line of its own where and why (the file read again to find it).
+std::string ProgramLoadErrorText(const std::string& path);
+
 // Reads (dropping a UTF-8 or UTF-16 byte-order mark) and parses a file, building
 // the rules as they are read: memory in proportion to the text and the rules.
 // Throws TNastroError when the file cannot be read or there is not memory enough.

@@ -80,6 +80,52 @@ std::optional<std::vector<std::string>> ParseTapeText(std::string_view text) {
   return symbols;
 }
 
+std::optional<std::string> TapeTextProblem(std::string_view raw) {
+  const std::string text = SplitLines(raw);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c <= 32 || IsWordChar(c) || kGrammarinputSigns[c] != 0) continue;
+    return PositionText(PositionAt(text, i)) + ": trovato " + CharacterName(text, i) +
+           ", che non può stare in un nastro (usa parole di lettere e cifre, segni, e \"_\" per "
+           "una cella vuota)";
+  }
+  return std::nullopt;
+}
+
+std::string TapeLoadErrorText(const std::string& path) {
+  std::string message(kTapeLoadError);
+  try {
+    if (std::optional<std::string> problem =
+            TapeTextProblem(ReadTextFile(path, TByteOrderMarks::Utf8OrUtf16)))
+      message += "\r\n" + *problem + ".";
+  } catch (const std::exception&) {
+    // Read once already: a second failure leaves only the general message.
+  }
+  return message;
+}
+
+std::string SymbolsAsTapeCells(const std::vector<std::string>& symbols) {
+  static const std::string blank;
+  if (symbols.size() <= static_cast<size_t>(TapeLength / 2)) {
+    // Every filled cell lies within half the tape: the shortest run holding them is
+    // the first to the last, walked without looking at the rest of the tape.
+    size_t first = 0, last = symbols.size();
+    while (first < last && symbols[first].empty()) ++first;
+    while (last > first && symbols[last - 1].empty()) --last;
+    std::string out;
+    for (size_t i = first; i < last; ++i) {
+      out += symbols[i].empty() ? std::string_view("_") : std::string_view(symbols[i]);
+      out += ' ';
+    }
+    return out;
+  }
+  // Beyond, the tape's own rule decides (the content may wrap round).
+  const TTapeContent content = TapeContent(symbols);
+  return TapeCells([&](int32_t i) -> const std::string& {
+    return static_cast<size_t>(i) < content.Cells.size() ? content.Cells[i] : blank;
+  });
+}
+
 std::optional<TTapeContent> ReadTapeFile(const std::string& path) {
   std::string text = ReadTextFile(path, TByteOrderMarks::Utf8OrUtf16);
   try {

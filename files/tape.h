@@ -17,6 +17,17 @@ namespace nastro {
 // be: split into lines, each ended by a line feed.
 std::optional<std::vector<std::string>> ParseTapeText(std::string_view text);
 
+// Where a tape text holds a character no tape may hold: "riga 2, colonna 5:
+// trovato \"(\", che non può stare in un nastro". Nothing for a text that fits.
+std::optional<std::string> TapeTextProblem(std::string_view text);
+
+// The message for a tape file that does not fit: kTapeLoadError, then on a line of
+// its own where and why (the file read again to find it).
+std::string TapeLoadErrorText(const std::string& path);
+
+// The cells a tape file of these symbols leaves, as TapeCells prints them.
+std::string SymbolsAsTapeCells(const std::vector<std::string>& symbols);
+
 // What a tape file leaves on a machine: the cells from index 0 on (at most
 // TapeLength; the symbols of a longer file overwrite the first cells as they wrap,
 // so only the last TapeLength are kept) and every distinct symbol of the file, an

@@ -45,7 +45,8 @@ const std::string kClassReport =
     "  riga 5: atteso 0 _ 0 1, ottenuto ciclo (0 1 0 1 | cerca) dopo 1 passo\n"
     "elena.mdt: 0/4\n"
     "  Errore nel caricamento del programma.\n"
-    "  Controlla che sia scritto rispettando le regole.\n";
+    "  Controlla che sia scritto rispettando le regole.\n"
+    "  riga 2, colonna 18: atteso \")\" alla fine della regola, trovato la fine del file.\n";
 
 TEST(CheckCommand, GradesAClass) {
   const TResult r = RunNastro(Args({"--check", "primo-uno.casi", "--max-steps", "1000"}, kClass));
@@ -80,6 +81,7 @@ TEST(CheckCommand, Coverage) {
             "elena.mdt: 0/4\n"
             "  Errore nel caricamento del programma.\n"
             "  Controlla che sia scritto rispettando le regole.\n"
+            "  riga 2, colonna 18: atteso \")\" alla fine della regola, trovato la fine del file.\n"
             "anna.mdt: 4/4\n"
             "  regole mai usate: nessuna\n");
   EXPECT_EQ(r.Status, 4);

@@ -208,7 +208,8 @@ TEST(CheckPrograms, SameResultsInTheGivenOrderOnAnyNumberOfThreads) {
   EXPECT_EQ(serial[1].Passed(), 3);
   EXPECT_EQ(serial[2].LoadError,
             "Errore nel caricamento del programma.\nControlla che sia scritto rispettando le "
-            "regole.");
+            "regole.\nriga 1, colonna 11: atteso \")\" alla fine della regola, trovato la fine del "
+            "file.");
   EXPECT_EQ(serial[3].LoadError,
             "Impossibile leggere il file \"" + programs[3] + "\": file o cartella inesistente.");
   for (size_t p : {2, 3}) {

@@ -157,11 +157,15 @@ TEST(Runner, FileAndGrammarErrors) {
   };
   const std::string missing = dir.File("missing.mdt");
   const TCase cases[] = {
+      // The seed's message, then where the file stops fitting and why.
       {{Fixture("sign-state.mdt")},
-       "Errore nel caricamento del programma.\nControlla che sia scritto rispettando le regole.\n",
+       "Errore nel caricamento del programma.\nControlla che sia scritto rispettando le regole.\n"
+       "riga 2, colonna 7: atteso il nuovo stato, una parola di lettere e cifre, trovato \"*\".\n",
        ""},
       {{Fixture("increment.mdt"), Fixture("stray.dat")},
-       "Errore nel caricamento del nastro.\nControlla che sia scritto rispettando le regole.\n",
+       "Errore nel caricamento del nastro.\nControlla che sia scritto rispettando le regole.\n"
+       "riga 1, colonna 5: trovato \"è\", che non può stare in un nastro (usa parole di lettere e "
+       "cifre, segni, e \"_\" per una cella vuota).\n",
        ""},
       {{missing},
        "Impossibile leggere il file \"" + missing + "\": file o cartella inesistente.\n",

@@ -15,7 +15,7 @@ bool TfrmMain::LoadProgram(const std::string& name) {
   // Read and parse first: a file that is refused, or cannot be read, changes nothing.
   std::optional<std::vector<TRule>> rules = ReadProgramFile(name);
   if (!rules) {
-    FDialogs.MessageBox(std::string(kProgramLoadError), std::string(kErrorCaption),
+    FDialogs.MessageBox(ProgramLoadErrorText(name), std::string(kErrorCaption),
                         MB_OK | MB_ICONERROR);
     return false;
   }

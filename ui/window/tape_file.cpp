@@ -14,8 +14,7 @@ bool TfrmMain::LoadInput(const std::string& name) {
   // Read and parse first: a file that is refused, or cannot be read, changes nothing.
   const std::optional<TTapeContent> symbols = ReadTapeFile(name);
   if (!symbols) {
-    FDialogs.MessageBox(std::string(kTapeLoadError), std::string(kErrorCaption),
-                        MB_OK | MB_ICONERROR);
+    FDialogs.MessageBox(TapeLoadErrorText(name), std::string(kErrorCaption), MB_OK | MB_ICONERROR);
     return false;
   }
   // The machine first: when memory runs out it is put back and the window keeps its strip.
