@@ -246,6 +246,21 @@ bool LoadProgram(TMachine& machine, const std::string& path) {
   return true;
 }
 
+std::string RuleText(const TRule& rule) {
+  std::string text = "(";
+  text += rule.CurState;
+  text += ',';
+  text += rule.ReadSym.empty() ? "_" : rule.ReadSym;
+  text += ',';
+  text += rule.NextState;
+  text += ',';
+  text += rule.WriteSym.empty() ? "_" : rule.WriteSym;
+  text += ',';
+  text += rule.Move;
+  text += ')';
+  return text;
+}
+
 std::string ProgramText(const std::vector<TRule>& rules) {
   std::string text;
   for (const TRule& rule : rules) {
@@ -254,17 +269,8 @@ std::string ProgramText(const std::vector<TRule>& rules) {
     CheckState(rule.NextState);
     CheckSymbol(rule.WriteSym);
     CheckMove(rule.Move);
-    text += '(';
-    text += rule.CurState;
-    text += ',';
-    text += rule.ReadSym.empty() ? "_" : rule.ReadSym;
-    text += ',';
-    text += rule.NextState;
-    text += ',';
-    text += rule.WriteSym.empty() ? "_" : rule.WriteSym;
-    text += ',';
-    text += rule.Move;
-    text += ")\n";
+    text += RuleText(rule);
+    text += '\n';
   }
   return text;
 }

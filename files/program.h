@@ -44,6 +44,9 @@ void ApplyProgram(TMachine& machine, std::vector<TRule>&& rules);
 // when the file cannot be read or memory runs out, the machine untouched as well.
 bool LoadProgram(TMachine& machine, const std::string& path);
 
+// A rule as the program file writes it: "(q1,0,q2,_,>)", "_" for the blank.
+std::string RuleText(const TRule& rule);
+
 // The file text of these rules, each line ended by a line feed. Throws
 // TNastroError, naming the field, when a rule could not be loaded back: a state
 // that is not a word, a symbol that is neither a word nor a single sign, or a

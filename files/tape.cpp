@@ -106,20 +106,13 @@ std::string TapeLoadErrorText(const std::string& path) {
 
 std::string SymbolsAsTapeCells(const std::vector<std::string>& symbols) {
   static const std::string blank;
-  if (symbols.size() <= static_cast<size_t>(TapeLength / 2)) {
-    // Every filled cell lies within half the tape: the shortest run holding them is
-    // the first to the last, walked without looking at the rest of the tape.
-    size_t first = 0, last = symbols.size();
-    while (first < last && symbols[first].empty()) ++first;
-    while (last > first && symbols[last - 1].empty()) --last;
-    std::string out;
-    for (size_t i = first; i < last; ++i) {
-      out += symbols[i].empty() ? std::string_view("_") : std::string_view(symbols[i]);
-      out += ' ';
-    }
-    return out;
-  }
-  // Beyond, the tape's own rule decides (the content may wrap round).
+  if (symbols.size() <= static_cast<size_t>(TapeLength / 2))
+    return TapeCellsWithin(
+        [&](int32_t i) -> const std::string& {
+          return static_cast<size_t>(i) < symbols.size() ? symbols[i] : blank;
+        },
+        0, static_cast<int64_t>(symbols.size()) - 1);
+  // A longer file may wrap round: the tape's own rule decides.
   const TTapeContent content = TapeContent(symbols);
   return TapeCells([&](int32_t i) -> const std::string& {
     return static_cast<size_t>(i) < content.Cells.size() ? content.Cells[i] : blank;

@@ -82,6 +82,25 @@ std::string TapeCells(CellAt&& cellAt) {
   return out;
 }
 
+// TapeCells of a tape whose filled cells all lie at positions low..high (counted
+// from cell 0, negative to its left), fewer than half the tape apart: then the
+// shortest run holding them is the first to the last, and the rest of the tape is
+// not looked at.
+template <class CellAt>
+std::string TapeCellsWithin(CellAt&& cellAt, int64_t low, int64_t high) {
+  if (high - low + 1 > TapeLength / 2) return TapeCells(cellAt);
+  auto text = [&](int64_t k) { return std::string_view(cellAt(TapeIndex(k))); };
+  while (low <= high && TrimBlanks(text(low)).empty()) ++low;
+  while (high > low && TrimBlanks(text(high)).empty()) --high;
+  std::string out;
+  for (int64_t k = low; k <= high; ++k) {
+    const std::string cell = TrimBlanks(text(k));
+    out += cell.empty() ? std::string_view("_") : std::string_view(cell);
+    out += ' ';
+  }
+  return out;
+}
+
 // The tape file text: TapeCells on one line ("_ " for an all-blank tape), then LF.
 template <class CellAt>
 std::string TapeText(CellAt&& cellAt) {

@@ -49,22 +49,30 @@ TEST(RunCase, RunsAsASingleRunDoes) {
   // The carry runs past cell 0 onto the last cell of the circular tape; the tape is
   // compared from its first to its last non-blank cell, wherever the head is.
   TCaseResult r = RunCase(machine, kIncrement, Parse("1 1 => 1 0 0 | fine"), options);
-  EXPECT_EQ(r, (TCaseResult{"1 0 0 ", "fine", 6, TCaseOutcome::Halted, true, {0, 1, 1, 1, 0, 1}}));
+  EXPECT_EQ(
+      r, (TCaseResult{
+             "1 0 0 ", "fine", 6, TCaseOutcome::Halted, true, {0, 1, 1, 1, 0, 1}, {"fine", "1"}}));
   // The input starts at cell 0, under the head: here a blank, so the carry lands
   // left of it at once.
   r = RunCase(machine, kIncrement, Parse("_ 1 0 1 1 _ => 1 1 0 0"), options);
-  EXPECT_EQ(
-      r, (TCaseResult{"1 _ 1 0 1 1 ", "fine", 2, TCaseOutcome::Halted, false, {0, 0, 1, 0, 0, 1}}));
+  EXPECT_EQ(r, (TCaseResult{"1 _ 1 0 1 1 ",
+                            "fine",
+                            2,
+                            TCaseOutcome::Halted,
+                            false,
+                            {0, 0, 1, 0, 0, 1},
+                            {"fine", "1"}}));
   // Symbols written on both sides of cell 0 (the three-state busy beaver).
   const std::vector<TRule> beaver = {{"A", "", "B", "1", ">"}, {"A", "1", "H", "1", ">"},
                                      {"B", "", "C", "", ">"},  {"B", "1", "B", "1", ">"},
                                      {"C", "", "C", "1", "<"}, {"C", "1", "A", "1", "<"}};
   r = RunCase(machine, beaver, Parse("_ => 1 1 1 1 1 1 | H"), options);
-  EXPECT_EQ(r,
-            (TCaseResult{"1 1 1 1 1 1 ", "H", 14, TCaseOutcome::Halted, true, {1, 1, 1, 1, 1, 1}}));
+  EXPECT_EQ(
+      r, (TCaseResult{
+             "1 1 1 1 1 1 ", "H", 14, TCaseOutcome::Halted, true, {1, 1, 1, 1, 1, 1}, {"H", "1"}}));
   // No rule at all: nothing applied, no state.
   r = RunCase(machine, {}, Parse("1 => 1 | q"), options);
-  EXPECT_EQ(r, (TCaseResult{"1 ", "", 0, TCaseOutcome::Halted, false, {}}));
+  EXPECT_EQ(r, (TCaseResult{"1 ", "", 0, TCaseOutcome::Halted, false, {}, {"", "1"}}));
 }
 
 // A case ends where nastro-run ends on a tape file holding its input: the same
@@ -112,6 +120,9 @@ TEST(RunCase, EndsWhereRunMachineEnds) {
     EXPECT_EQ(got.State, single.CurrentState()) << row.Line;
     EXPECT_EQ(got.Tape, TapeCells(WorkCells(single))) << row.Line;
     EXPECT_EQ(got.UsedRules, single.UsedRules()) << row.Line;
+    // And why it ended, as its "motivo:" line says.
+    EXPECT_EQ(got.Halt, run.Halt) << row.Line;
+    EXPECT_EQ(std::pair(got.Mu, got.Lambda), std::pair(run.Mu, run.Lambda)) << row.Line;
   }
 }
 
@@ -127,8 +138,10 @@ TEST(RunCase, StepLimit) {
   EXPECT_EQ(RunCase(machine, kIncrement, Parse("1 1 => ciclo"), options).Outcome,
             TCaseOutcome::StepLimit);
   options.MaxSteps = 6;
-  EXPECT_EQ(RunCase(machine, kIncrement, Parse("1 1 => ciclo"), options),
-            (TCaseResult{"1 0 0 ", "fine", 6, TCaseOutcome::Halted, false, {0, 1, 1, 1, 0, 1}}));
+  EXPECT_EQ(
+      RunCase(machine, kIncrement, Parse("1 1 => ciclo"), options),
+      (TCaseResult{
+          "1 0 0 ", "fine", 6, TCaseOutcome::Halted, false, {0, 1, 1, 1, 0, 1}, {"fine", "1"}}));
 }
 
 // The rules no case applied: the union over the cases, in rule order.
