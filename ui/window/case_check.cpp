@@ -19,7 +19,7 @@ void TfrmMain::btnCheckClick() {
   if (!name) return;
   // A case file that cannot be read or does not fit throws here, before anything runs: the
   // general error report names the file and the line.
-  std::vector<TCase> cases = ReadCasesFile(*name);
+  std::vector<TCase> cases = LoadCases(*name);
   ReadProgramGrid();
   if (!FCheckWindow) {
     FCheckWindow = std::make_unique<TfrmCheck>();
