@@ -113,14 +113,14 @@ void BM_Compare30Programs(benchmark::State& state) {
       // Wrong only after nine 1s: counts them in its states.
       rules.clear();
       for (int k = 0; k < 9; ++k) {
-        const std::string a = s + "_" + std::to_string(k), b = s + "_" + std::to_string(k + 1);
+        const std::string a = s + "x" + std::to_string(k), b = s + "x" + std::to_string(k + 1);
         rules.push_back({a, "0", a, "1", ">"});
         rules.push_back({a, "1", k == 8 ? a : b, "0", ">"});
         rules.push_back({a, "", f, "", "-"});
       }
-      rules.push_back({s + "_9", "1", s + "_9", "1", ">"});
-      rules.push_back({s + "_9", "0", s + "_9", "1", ">"});
-      rules.push_back({s + "_9", "", f, "", "-"});
+      rules.push_back({s + "x9", "1", s + "x9", "1", ">"});
+      rules.push_back({s + "x9", "0", s + "x9", "1", ">"});
+      rules.push_back({s + "x9", "", f, "", "-"});
     }
     if (i % 2 == 1) std::swap(rules[0], rules[1]);
     const std::string path = (folder / (s + ".mdt")).string();

@@ -188,11 +188,52 @@ TCaseResult TCaseRunner::Run(const std::vector<TRule>& rules, const TCase& c,
   // once per program and the case's symbols go straight onto the work tape: filling
   // and copying the whole input tape would cost more than most cases' runs.
   TMachine& machine = FMachine;
-  if (FRules != &rules) {
+  // Compared, not copied: a vector at the same place may hold other rules by now.
+  if (FRules != &rules || rules != machine.Rules()) {
     machine.SetRules(rules);
     FRules = &rules;
   }
-  // Blank again what the last case may have written, or the whole tape when that is
+  // The loop check's tables cost far more to set up than most cases take to run, and
+  // a run that halts is the same with the check or without it (a halting machine never
+  // repeats itself): so a case runs first without it for a few thousand steps, and only
+  // one that has not halted by then runs again from the start with it.
+  constexpr int64_t kQuickSteps = 4096;
+  TRunOptions run;
+  run.Stop = stop ? stop : options.Stop;
+  TRunResult end;
+  bool quick = options.LoopCheck;
+  for (;;) {
+    Place(c, rules);
+    run.LoopCheck = options.LoopCheck && !quick;
+    run.MaxSteps = quick && (options.MaxSteps == 0 || options.MaxSteps > kQuickSteps)
+                       ? kQuickSteps
+                       : options.MaxSteps;
+    end = RunMachine(machine, run);
+    Reached(c, end.Steps);
+    if (!quick || end.End == TRunEnd::Halt ||
+        (run.Stop && run.Stop->load(std::memory_order_relaxed)))
+      break;
+    quick = false;
+  }
+
+  TCaseResult result;
+  result.Steps = end.Steps;
+  result.Outcome = end.End == TRunEnd::Halt   ? TCaseOutcome::Halted
+                   : end.End == TRunEnd::Loop ? TCaseOutcome::Loop
+                                              : TCaseOutcome::StepLimit;
+  result.Halt = end.Halt;
+  result.Mu = end.Mu;
+  result.Lambda = end.Lambda;
+  result.Tape = FinalTape(machine, FLow, FHigh);
+  result.State = machine.CurrentState();
+  result.Passed = CasePasses(c, result);
+  result.UsedRules = machine.UsedRules();
+  return result;
+}
+
+void TCaseRunner::Place(const TCase& c, const std::vector<TRule>& rules) {
+  TMachine& machine = FMachine;
+  // Blank again what the last run may have written, or the whole tape when that is
   // much, or when the names of many cases' symbols have piled up (clearing forgets them).
   constexpr int64_t kClearOneByOne = 4096;
   constexpr size_t kMostNames = 4096;
@@ -209,32 +250,13 @@ TCaseResult TCaseRunner::Run(const std::vector<TRule>& rules, const TCase& c,
   }
   machine.SetHeadPos(0);
   machine.SetCurrentState(rules.empty() ? "" : rules.front().CurState);
+}
 
-  TRunOptions run;
-  run.MaxSteps = options.MaxSteps;
-  run.LoopCheck = options.LoopCheck;
-  run.Stop = stop ? stop : options.Stop;
-  const TRunResult end = RunMachine(machine, run);
-
-  TCaseResult result;
-  result.Steps = end.Steps;
-  result.Outcome = end.End == TRunEnd::Halt   ? TCaseOutcome::Halted
-                   : end.End == TRunEnd::Loop ? TCaseOutcome::Loop
-                                              : TCaseOutcome::StepLimit;
-  result.Halt = end.Halt;
-  result.Mu = end.Mu;
-  result.Lambda = end.Lambda;
-  // A loop is proven at a step after its repetition: the head has been at most that far.
-  const int64_t low = -result.Steps;
-  const int64_t high = std::max<int64_t>(static_cast<int64_t>(c.Input.size()) - 1, result.Steps);
-  result.Tape = FinalTape(machine, low, high);
-  result.State = machine.CurrentState();
-  result.Passed = CasePasses(c, result);
-  result.UsedRules = machine.UsedRules();
-  FLow = low;
-  FHigh = high;
+void TCaseRunner::Reached(const TCase& c, int64_t steps) {
+  // The head moves a cell a step at most: only these positions can have been written.
+  FLow = -steps;
+  FHigh = std::max<int64_t>(static_cast<int64_t>(c.Input.size()) - 1, steps);
   FClean = true;
-  return result;
 }
 
 TCaseResult RunCase(TMachine& machine, const std::vector<TRule>& rules, const TCase& c,

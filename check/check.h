@@ -101,6 +101,11 @@ class TCaseRunner {
                   const std::atomic<bool>* stop = nullptr);
 
  private:
+  // The case's input on a blank tape, head on cell 0, the first rule's state.
+  void Place(const TCase& c, const std::vector<TRule>& rules);
+  // A run of `steps` steps from the placed case: what it may have written.
+  void Reached(const TCase& c, int64_t steps);
+
   TMachine& FMachine;
   const std::vector<TRule>* FRules = nullptr;  // the rules the machine holds
   bool FClean = false;                         // the work tape is known blank but for:

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "check/background.h"
@@ -293,6 +295,87 @@ TEST(BackgroundCheck, SameResultsOrStopped) {
   EXPECT_FALSE(stopped.Done());
   EXPECT_TRUE(stopped.Results().empty());
   TBackgroundCheck dropped(counter, endless, {.MaxSteps = 0});  // the destructor stops it
+}
+
+}  // namespace
+}  // namespace nastro
+
+namespace nastro {
+namespace {
+
+// One runner reused over many programs and cases (what each worker does) gives
+// exactly what a single run on a fresh machine gives: random small programs, random
+// inputs, halts, loops and limits mixed, checked against RunMachine with the loop
+// check from the start.
+TEST(TCaseRunner, ReusedGivesWhatAFreshSingleRunGives) {
+  std::mt19937 random(20261216);
+  const std::vector<std::string> symbols = {"", "0", "1"}, states = {"a", "b", "c"},
+                                 moves = {">", "<", "-"};
+  auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  TMachine shared;
+  TCaseRunner runner(shared);
+  for (int program = 0; program < 60; ++program) {
+    std::vector<TRule> rules;
+    for (const std::string& state : states)
+      for (const std::string& symbol : symbols)
+        if (random() % 4 != 0)
+          rules.push_back({state, symbol, pick(states), pick(symbols), pick(moves)});
+    if (rules.empty()) continue;
+    for (int k = 0; k < 20; ++k) {
+      TCase c;
+      c.Expect = TCaseExpect::AnyTape;
+      for (size_t n = random() % 8; n > 0; --n) c.Input.push_back(pick(symbols));
+      TCheckOptions options;
+      options.MaxSteps = k % 3 == 0 ? 5000 : 50000;
+      const TCaseResult got = runner.Run(rules, c, options);
+
+      TMachine single;
+      ApplyProgram(single, rules);
+      ApplyTape(single, TapeContent(c.Input));
+      single.ResetTape();
+      single.SetCurrentState(rules.front().CurState);
+      const TRunResult run = RunMachine(single, {options.MaxSteps, true});
+      ASSERT_EQ(got.Steps, run.Steps) << program << "/" << k;
+      EXPECT_EQ(got.Outcome, run.End == TRunEnd::Halt   ? TCaseOutcome::Halted
+                             : run.End == TRunEnd::Loop ? TCaseOutcome::Loop
+                                                        : TCaseOutcome::StepLimit);
+      EXPECT_EQ(got.Tape, TapeCells(WorkCells(single)));
+      EXPECT_EQ(got.State, single.CurrentState());
+      EXPECT_EQ(got.Halt, run.Halt);
+      EXPECT_EQ(std::pair(got.Mu, got.Lambda), std::pair(run.Mu, run.Lambda));
+      EXPECT_EQ(got.UsedRules, single.UsedRules());
+    }
+  }
+}
+
+// ShortTape: short tapes as they are, runs of equal cells counted, long ones cut
+// around the count, always within the bound.
+TEST(ShortTape, StaysWithinItsBound) {
+  EXPECT_EQ(ShortTape("", 36), "_");
+  EXPECT_EQ(ShortTape("1 0 1 ", 36), "1 0 1");
+  EXPECT_EQ(ShortTape("1 1 1 1 1 ", 36), "1 1 1 1 1");
+  std::string ones;
+  for (int i = 0; i < 12000; ++i) ones += "1 ";
+  EXPECT_EQ(ShortTape(ones + "0 ", 36), "1\u00D712000 0");
+  std::string mixed;
+  for (int i = 0; i < 5000; ++i) mixed += i % 2 ? "1 " : "0 ";
+  const std::string cut = ShortTape(mixed, 36);
+  EXPECT_TRUE(cut.starts_with("0 1 0 1")) << cut;
+  EXPECT_TRUE(cut.ends_with("0 1 (5.000 celle)")) << cut;
+  EXPECT_NE(cut.find(" \u2026 "), std::string::npos) << cut;
+  std::mt19937 random(7);
+  for (int k = 0; k < 200; ++k) {
+    std::string tape;
+    for (size_t n = random() % 400; n > 0; --n)
+      tape += std::string(1 + random() % 30, "01ab_"[random() % 5]) + " ";
+    const size_t most = 10 + random() % 60;
+    const std::string shown = ShortTape(tape, most);
+    const auto chars = std::count_if(shown.begin(), shown.end(), [](char ch) {
+      return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    });
+    // Within the bound, but for the count of cells when the bound is tiny.
+    EXPECT_LE(static_cast<size_t>(chars), std::max<size_t>(most, 18)) << shown;
+  }
 }
 
 }  // namespace
