@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/text.h"
 #include "files/Grammarinput.h"
@@ -138,6 +139,42 @@ class TCaseReader {
 };
 
 }  // namespace
+
+TCells::TCells(std::initializer_list<std::string> symbols) {
+  for (const std::string& s : symbols) push_back(s);
+}
+
+TCells::TCells(const std::vector<std::string>& symbols) {
+  // Each name found once through a table, not by a walk over the names so far.
+  std::unordered_map<std::string_view, uint32_t> ids;
+  FIds.reserve(symbols.size());
+  for (const std::string& s : symbols) {
+    auto [at, added] = ids.try_emplace(s, static_cast<uint32_t>(FNames.size()));
+    if (added) FNames.push_back(s);
+    FIds.push_back(at->second);
+  }
+  FNames.shrink_to_fit();
+}
+
+void TCells::push_back(std::string_view symbol) {
+  const auto at = std::find(FNames.begin(), FNames.end(), symbol);
+  FIds.push_back(static_cast<uint32_t>(at - FNames.begin()));
+  if (at == FNames.end()) FNames.emplace_back(symbol);
+}
+
+std::vector<std::string> TCells::Strings() const {
+  std::vector<std::string> out;
+  out.reserve(size());
+  for (uint32_t id : FIds) out.push_back(FNames[id]);
+  return out;
+}
+
+bool TCells::operator==(const TCells& other) const {
+  if (size() != other.size()) return false;
+  for (size_t i = 0; i < size(); ++i)
+    if ((*this)[i] != other[i]) return false;
+  return true;
+}
 
 TCaseFile ParseCaseFile(std::string_view text, std::string_view fileName) {
   const std::string lines = SplitLines(text);

@@ -14,6 +14,9 @@
 // first "=>" splits the line; on the right, the last "|" starts the state.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +36,50 @@ enum class TCaseExpect {
 // The most a case may be worth.
 inline constexpr int kMaxCasePoints = 1000;
 
+// The cells of a case's input as the tape loader keeps them, compactly: each distinct
+// symbol once, each cell a number, so that a case file takes a few times its size in
+// memory however short its symbols. Reads like a vector of symbols.
+class TCells {
+ public:
+  TCells() = default;
+  TCells(std::initializer_list<std::string> symbols);
+  TCells(const std::vector<std::string>& symbols);
+
+  size_t size() const { return FIds.size(); }
+  bool empty() const { return FIds.empty(); }
+  const std::string& operator[](size_t i) const { return FNames[FIds[i]]; }
+  void push_back(std::string_view symbol);
+  std::vector<std::string> Strings() const;
+  operator std::vector<std::string>() const { return Strings(); }
+  bool operator==(const TCells& other) const;
+
+  class const_iterator {
+   public:
+    using value_type = std::string;
+    using difference_type = std::ptrdiff_t;
+    const_iterator(const TCells* cells, size_t i) : FCells(cells), FI(i) {}
+    const std::string& operator*() const { return (*FCells)[FI]; }
+    const_iterator& operator++() {
+      ++FI;
+      return *this;
+    }
+    bool operator==(const const_iterator& other) const { return FI == other.FI; }
+
+   private:
+    const TCells* FCells;
+    size_t FI;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+ private:
+  std::vector<std::string> FNames;
+  std::vector<uint32_t> FIds;
+};
+
 struct TCase {
-  int Line = 0;                    // counted from 1 in the file
-  std::vector<std::string> Input;  // symbols from cell 0, "" for a blank
+  int Line = 0;  // counted from 1 in the file
+  TCells Input;  // symbols from cell 0, "" for a blank
   TCaseExpect Expect = TCaseExpect::Tape;
   std::string Tape;                  // as TapeCells prints it: "1 0 0 ", "" for an all-blank tape
   std::optional<std::string> State;  // the state expected at the halt

@@ -104,21 +104,6 @@ std::string TapeLoadErrorText(const std::string& path) {
   return message;
 }
 
-std::string SymbolsAsTapeCells(const std::vector<std::string>& symbols) {
-  static const std::string blank;
-  if (symbols.size() <= static_cast<size_t>(TapeLength / 2))
-    return TapeCellsWithin(
-        [&](int32_t i) -> const std::string& {
-          return static_cast<size_t>(i) < symbols.size() ? symbols[i] : blank;
-        },
-        0, static_cast<int64_t>(symbols.size()) - 1);
-  // A longer file may wrap round: the tape's own rule decides.
-  const TTapeContent content = TapeContent(symbols);
-  return TapeCells([&](int32_t i) -> const std::string& {
-    return static_cast<size_t>(i) < content.Cells.size() ? content.Cells[i] : blank;
-  });
-}
-
 std::optional<TTapeContent> ReadTapeFile(const std::string& path) {
   std::string text = ReadTextFile(path, TByteOrderMarks::Utf8OrUtf16);
   try {

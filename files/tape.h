@@ -25,9 +25,6 @@ std::optional<std::string> TapeTextProblem(std::string_view text);
 // its own where and why (the file read again to find it).
 std::string TapeLoadErrorText(const std::string& path);
 
-// The cells a tape file of these symbols leaves, as TapeCells prints them.
-std::string SymbolsAsTapeCells(const std::vector<std::string>& symbols);
-
 // What a tape file leaves on a machine: the cells from index 0 on (at most
 // TapeLength; the symbols of a longer file overwrite the first cells as they wrap,
 // so only the last TapeLength are kept) and every distinct symbol of the file, an
@@ -99,6 +96,27 @@ std::string TapeCellsWithin(CellAt&& cellAt, int64_t low, int64_t high) {
     out += ' ';
   }
   return out;
+}
+
+// The cells a tape file of these symbols leaves, as TapeCells prints them. `symbols`
+// holds size() and operator[] giving each symbol ("" for a blank).
+template <class Symbols>
+std::string SymbolsAsTapeCells(const Symbols& symbols) {
+  static const std::string blank;
+  if (symbols.size() <= static_cast<size_t>(TapeLength / 2))
+    return TapeCellsWithin(
+        [&](int32_t i) -> const std::string& {
+          return static_cast<size_t>(i) < symbols.size() ? symbols[i] : blank;
+        },
+        0, static_cast<int64_t>(symbols.size()) - 1);
+  // A longer file may wrap round: the tape's own rule decides.
+  std::vector<std::string> all;
+  all.reserve(symbols.size());
+  for (size_t i = 0; i < symbols.size(); ++i) all.push_back(symbols[i]);
+  const TTapeContent content = TapeContent(all);
+  return TapeCells([&](int32_t i) -> const std::string& {
+    return static_cast<size_t>(i) < content.Cells.size() ? content.Cells[i] : blank;
+  });
 }
 
 // The tape file text: TapeCells on one line ("_ " for an all-blank tape), then LF.

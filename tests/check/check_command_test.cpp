@@ -443,3 +443,42 @@ TEST(CompareCommand, FirstCounterexample) {
 
 }  // namespace
 }  // namespace nastro
+
+namespace nastro {
+namespace {
+
+// Out of memory anywhere in --check is an Italian message and status 2, naming the
+// program or the case file; never an abort, whatever the limit.
+TEST(CheckCommand, UnderMemoryLimits) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+#endif
+  test::TTempDir dir;
+  std::vector<std::string> args = {"--check", dir.File("classe.casi")};
+  {
+    std::string cases;
+    for (int i = 0; i < 300; ++i) {
+      for (int k = 0; k < 5 + (i * 37) % 2000; ++k) cases += (i + k) % 3 ? "1 " : "0 ";
+      cases += "=> *\n";
+    }
+    dir.Write("classe.casi", cases);
+  }
+  for (int p = 0; p < 12; ++p)
+    args.push_back(
+        dir.Write("p" + std::to_string(p) + ".mdt", "(q,0,q,1,>)\n(q,1,q,0,>)\n(q,_,fine,_,-)\n"));
+  for (rlim_t mb : {40, 60, 70, 80, 100, 140}) {
+    const test::TRunResult r = test::RunProgram(NASTRO_RUN, args, {.AddressSpace = mb << 20});
+    EXPECT_TRUE(r.Status == 0 || r.Status == 2) << mb << " MB: " << r.Status << " " << r.Err;
+    if (r.Status == 2)
+      EXPECT_TRUE(r.Err.starts_with("Memoria insufficiente") ||
+                  r.Err.starts_with("Impossibile leggere il file \"" + args[1] + "\""))
+          << mb << " MB: " << r.Err;
+  }
+}
+
+}  // namespace
+}  // namespace nastro
