@@ -394,6 +394,7 @@ void ApplyReference(TCaseFile& file, const TCheckOptions& options) {
     if (got.Outcome == TCaseOutcome::Halted) {
       c.Expect = TCaseExpect::Tape;
       c.Tape = got.Tape;
+      if (file.ReferenceStates) c.State = got.State;
     } else {
       c.Expect = TCaseExpect::Loop;
     }

@@ -40,6 +40,7 @@ std::string_view WithoutComment(std::string_view line) {
 
 constexpr std::string_view kPoints = "punti";
 constexpr std::string_view kReference = "riferimento:";
+constexpr std::string_view kReferenceWithState = "riferimento con stato:";
 
 class TCaseReader {
  public:
@@ -196,17 +197,20 @@ TCaseFile ParseCaseFile(std::string_view text, std::string_view fileName) {
         file.HasPoints = true;
         continue;
       }
-      if (trimmed.starts_with(kReference)) {
+      const bool withState = trimmed.starts_with(kReferenceWithState);
+      if (withState || trimmed.starts_with(kReference)) {
         if (file.ReferenceLine != 0)
           reader.Refuse("il programma di riferimento è già indicato alla riga " +
                         std::to_string(file.ReferenceLine));
-        const std::string name = TrimBlanks(std::string_view(trimmed).substr(kReference.size()));
+        const std::string name = TrimBlanks(std::string_view(trimmed).substr(
+            (withState ? kReferenceWithState : kReference).size()));
         if (name.empty()) reader.Refuse("dopo \"riferimento:\" ci vuole il nome di un programma");
         // Relative to the case file, so that the folder can move as a whole.
         const std::string_view folder =
             fileName.substr(0, fileName.rfind('/') == fileName.npos ? 0 : fileName.rfind('/') + 1);
         file.Reference = name.starts_with('/') ? name : std::string(folder) + name;
         file.ReferenceLine = number;
+        file.ReferenceStates = withState;
         continue;
       }
     }

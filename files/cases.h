@@ -9,6 +9,7 @@
 //   punti 2                     the cases after it are worth 2 points (1 before any)
 //   riferimento: soluzione.mdt  a program whose result a line without "=>" expects
 //   1 0 1                       ... such a line: the input only
+//   riferimento con stato: s.mdt  the same, the state it halts in expected too
 //
 // Both tapes are written as in a tape file and read through the tape grammar. The
 // first "=>" splits the line; on the right, the last "|" starts the state.
@@ -94,7 +95,8 @@ struct TCaseFile {
   // when none is named.
   std::string Reference;
   int ReferenceLine = 0;
-  bool HasPoints = false;  // some line says "punti"
+  bool ReferenceStates = false;  // "riferimento con stato:": its halting state too
+  bool HasPoints = false;        // some line says "punti"
 };
 
 // The cases of a case-file text, in file order. `fileName` is only for the message:

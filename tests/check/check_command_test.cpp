@@ -482,3 +482,60 @@ TEST(CheckCommand, UnderMemoryLimits) {
 
 }  // namespace
 }  // namespace nastro
+
+namespace nastro {
+namespace {
+
+// The two exercises of the course example graded as the README's walk-through does:
+// the score lines, the gradebook's summary rows and the counterexamples.
+TEST(CheckCommand, CourseExampleEndToEnd) {
+  test::TTempDir dir;
+  auto scores = [](const std::string& out) {
+    std::string lines;
+    for (size_t at = 0, end; at < out.size(); at = end + 1) {
+      end = out.find('\n', at);
+      if (out[at] != ' ') lines += out.substr(at, end - at + 1);
+    }
+    return lines;
+  };
+  const TResult somma = RunNastro({"--check", "somma/somma.casi", "--csv", dir.File("somma.csv"),
+                                   "--feedback", dir.File("commenti"), "somma/consegne"},
+                                  NASTRO_COURSE);
+  EXPECT_EQ(somma.Status, 4);
+  EXPECT_EQ(scores(somma.Out),
+            "somma/consegne/Bianchi_Anna_1021/somma.mdt: 16/16, 21/21 punti\n"
+            "somma/consegne/Neri_Sara_1052/somma.mdt: 13/16, 15/21 punti\n"
+            "somma/consegne/Rossi_Marco_1034/somma.mdt: 0/16, 0/21 punti\n"
+            "somma/consegne/Verdi_Luca_1047/somma.mdt: 0/16, 0/21 punti\n");
+  EXPECT_NE(somma.Out.find("  riga 1, colonna 18: atteso il movimento (>, < oppure -), trovato "
+                           "\"R\".\n"),
+            std::string::npos);
+  EXPECT_NE(dir.Read("somma.csv")
+                .find("somma/consegne/Neri_Sara_1052/somma.mdt;totale;;;;;;;superati 13 su 16, 15 "
+                      "su 21 punti;;15;13\n"),
+            std::string::npos);
+  EXPECT_EQ(dir.Entries().size(), 2u);
+  const TResult palindromi =
+      RunNastro({"--check", "palindromi/palindromi.casi", "palindromi/consegne"}, NASTRO_COURSE);
+  EXPECT_EQ(scores(palindromi.Out),
+            "palindromi/consegne/Bianchi_Anna_1021/palindromi.mdt: 18/18, 22/22 punti\n"
+            "palindromi/consegne/Neri_Sara_1052/palindromi.mdt: 18/18, 22/22 punti\n"
+            "palindromi/consegne/Rossi_Marco_1034/palindromi.mdt: 13/18, 16/22 punti\n"
+            "palindromi/consegne/Verdi_Luca_1047/palindromi.mdt: 13/18, 16/22 punti\n");
+  const TResult compare = RunNastro(
+      {"--compare", "palindromi/soluzione-palindromi.mdt", "--states", "palindromi/consegne"},
+      NASTRO_COURSE);
+  EXPECT_EQ(compare.Out,
+            "palindromi/consegne/Bianchi_Anna_1021/palindromi.mdt: uguale al riferimento su tutti "
+            "i 510 ingressi\n"
+            "palindromi/consegne/Neri_Sara_1052/palindromi.mdt: uguale al riferimento su tutti i "
+            "510 ingressi\n"
+            "palindromi/consegne/Rossi_Marco_1034/palindromi.mdt: diverso su \"a\": atteso _ | si, "
+            "ottenuto _ | verificaA\n"
+            "palindromi/consegne/Verdi_Luca_1047/palindromi.mdt: diverso su \"a a\": atteso _ | "
+            "si, ottenuto ciclo (_ | inizio)\n");
+  EXPECT_EQ(compare.Status, 4);
+}
+
+}  // namespace
+}  // namespace nastro

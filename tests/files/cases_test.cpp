@@ -148,6 +148,10 @@ TEST(CaseGrammar, CommentsPointsAndReference) {
   EXPECT_EQ(file.ReferenceLine, 5);
   EXPECT_EQ(CaseExpectedText(file.Cases[3]), "(riferimento)");
   EXPECT_FALSE(ParseCaseFile("1 => 1\n", "c.casi").HasPoints);
+  EXPECT_FALSE(file.ReferenceStates);
+  const TCaseFile states = ParseCaseFile("riferimento con stato: /corso/p.mdt\na b\n", "c.casi");
+  EXPECT_EQ(states.Reference, "/corso/p.mdt");
+  EXPECT_TRUE(states.ReferenceStates);
 
   const std::string at = "Il file di casi \"classe.casi\", riga ";
   const struct {
