@@ -20,14 +20,9 @@ constexpr std::string_view kAnyTape = "*";
 constexpr std::string_view kLoop = "ciclo";
 
 // The first character of `text` that no tape symbol may hold, named for a message.
-// Empty when there is none.
 std::string StrayCharacter(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c <= 32 || IsWordChar(c) || kGrammarinputSigns[c] != 0) continue;
-    return CharacterName(text, i);
-  }
-  return {};
+  const std::optional<size_t> at = TapeStrayAt(text);
+  return at ? CharacterName(text, *at) : std::string();
 }
 
 // The line without a comment: from a "#" at its start or after white space on.
@@ -108,7 +103,12 @@ class TCaseReader {
     } else if (expected == kAnyTape) {
       c.Expect = TCaseExpect::AnyTape;
     } else {
-      c.Tape = SymbolsAsTapeCells(Tape(right, "atteso"));
+      const std::vector<std::string> cells = Tape(right, "atteso");
+      // No run can leave more: such a case could never pass.
+      if (cells.size() > static_cast<size_t>(TapeLength))
+        Refuse("il nastro atteso ha " + std::to_string(cells.size()) + " celle, più delle " +
+               std::to_string(TapeLength) + " del nastro della macchina");
+      c.Tape = SymbolsAsTapeCells(cells);
     }
     return c;
   }

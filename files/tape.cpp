@@ -80,16 +80,21 @@ std::optional<std::vector<std::string>> ParseTapeText(std::string_view text) {
   return symbols;
 }
 
-std::optional<std::string> TapeTextProblem(std::string_view raw) {
-  const std::string text = SplitLines(raw);
+std::optional<size_t> TapeStrayAt(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c <= 32 || IsWordChar(c) || kGrammarinputSigns[c] != 0) continue;
-    return PositionText(PositionAt(text, i)) + ": trovato " + CharacterName(text, i) +
-           ", che non può stare in un nastro (usa parole di lettere e cifre, segni, e \"_\" per "
-           "una cella vuota)";
+    if (c > 32 && !IsWordChar(c) && kGrammarinputSigns[c] == 0) return i;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> TapeTextProblem(std::string_view raw) {
+  const std::string text = SplitLines(raw);
+  const std::optional<size_t> at = TapeStrayAt(text);
+  if (!at) return std::nullopt;
+  return PositionText(PositionAt(text, *at)) + ": trovato " + CharacterName(text, *at) +
+         ", che non può stare in un nastro (usa parole di lettere e cifre, segni, e \"_\" per "
+         "una cella vuota)";
 }
 
 std::string TapeLoadErrorText(const std::string& path) {

@@ -17,6 +17,10 @@ namespace nastro {
 // be: split into lines, each ended by a line feed.
 std::optional<std::vector<std::string>> ParseTapeText(std::string_view text);
 
+// The offset of the first character of `text` that no tape may hold (not white space,
+// a word character or a sign of the tape grammar); nothing when there is none.
+std::optional<size_t> TapeStrayAt(std::string_view text);
+
 // Where a tape text holds a character no tape may hold: "riga 2, colonna 5:
 // trovato \"(\", che non può stare in un nastro". Nothing for a text that fits.
 std::optional<std::string> TapeTextProblem(std::string_view text);

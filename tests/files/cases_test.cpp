@@ -173,6 +173,8 @@ TEST(CaseGrammar, CommentsPointsAndReference) {
   EXPECT_EQ(Refusal("# lungo\n" + longInput + "=> 1"),
             at + "2: il nastro di ingresso ha 100000 celle, più delle 99999 del nastro della "
                  "macchina.");
+  EXPECT_EQ(Refusal("1 => " + longInput),
+            at + "1: il nastro atteso ha 100000 celle, più delle 99999 del nastro della macchina.");
   longInput.resize(longInput.size() - 2);
   EXPECT_EQ(Refusal(longInput + "=> 1"), "");
 }
