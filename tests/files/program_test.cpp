@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "files/errors.h"
 #include "files/tape.h"
 #include "tests/files/temp_dir.h"
@@ -180,6 +182,37 @@ TEST(ProgramTextProblem, PointsAtTheField) {
     // The walk stops where the parser does: a problem exactly when the load fails.
     EXPECT_EQ(ParseProgramText(row.Text).has_value(), !row.Problem) << row.Text;
   }
+}
+
+// The walk that finds the position agrees with the parser on any text: random edits of
+// a good program (a byte dropped, doubled or replaced by one from the grammar's
+// alphabet or outside it) are refused exactly when a problem is found.
+TEST(ProgramTextProblem, AgreesWithTheParserOnRandomEdits) {
+  std::mt19937 random(17);
+  const std::string good = "(q0,1,q1,_,>)\n(q1,ab,q0,-,<)\r\n  (q1 , _ ,fine,x,-)\n";
+  const std::string alphabet = "(),_<>-xq01 \n\r\t\"\xC3\xA8\xEF\xBB\xBF#*";
+  int refused = 0;
+  for (int k = 0; k < 3000; ++k) {
+    std::string text = good;
+    for (int edits = 1 + k % 3; edits > 0; --edits) {
+      const size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0:
+          text.erase(at, 1);
+          break;
+        case 1:
+          text.insert(at, 1, text[at]);
+          break;
+        default:
+          text[at] = alphabet[random() % alphabet.size()];
+      }
+    }
+    const bool parses = ParseProgramText(text).has_value();
+    refused += parses ? 0 : 1;
+    ASSERT_EQ(ProgramTextProblem(text).has_value(), !parses) << text;
+    ASSERT_EQ(TapeTextProblem(text).has_value(), !ParseTapeText(text).has_value()) << text;
+  }
+  EXPECT_GT(refused, 1000);
 }
 
 // The seed's message stays first; where and why follow on a line of their own.
