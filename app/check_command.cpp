@@ -159,6 +159,18 @@ void AppendIndented(std::string& out, std::string_view message, std::string_view
   }
 }
 
+// The expected tape and the one the run left hold the same characters, cut into cells
+// differently: the lines alone would look alike to the eye.
+bool SameButForSpaces(const TCase& c, const TCaseResult& got) {
+  if (c.Expect != TCaseExpect::Tape || got.Outcome != TCaseOutcome::Halted || c.Tape == got.Tape)
+    return false;
+  auto joined = [](std::string text) {
+    std::erase(text, ' ');
+    return text;
+  };
+  return joined(c.Tape) == joined(got.Tape);
+}
+
 // The warnings of symbols no rule knows, at most three, then how many more.
 void AppendSymbolWarnings(std::string& out, const TProgramResult& program,
                           const std::vector<TCase>& cases) {
@@ -340,6 +352,10 @@ std::string CheckReport(const std::vector<TProgramResult>& results, const std::v
              ", ottenuto " + GotShort(got) + " dopo " + StepsText(got.Steps) + "\n";
       if (const std::string reason = ReasonShort(got); !reason.empty())
         out += "    motivo: " + reason + "\n";
+      if (SameButForSpaces(cases[i], got))
+        out +=
+            "    nota: gli stessi caratteri divisi in celle diverse (\"11\" è una cella sola, \"1 1\" "
+            "sono due)\n";
     }
   }
   return out;
