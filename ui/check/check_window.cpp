@@ -221,12 +221,12 @@ void TfrmCheck::AddRows() {
   tmrPoll.SetEnabled(false);
   lblProgress.SetCaption("");
   FNextRow = -1;
-  FitColumns();
   FShown = true;
 }
 
 void TfrmCheck::FitColumns() {
-  // Widths follow the texts of this check, never those of an earlier one.
+  // Widths follow the texts of this check, never those of an earlier one: reset while the
+  // table is empty, they grow with the rows added.
   gtk_tree_view_columns_autosize(GTK_TREE_VIEW(lvCases.TreeView()));
 }
 
