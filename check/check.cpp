@@ -53,7 +53,7 @@ std::string HaltReasonText(const THalt& halt) {
 
 std::string LoopReasonText(int64_t mu, int64_t lambda) {
   return "dal passo " + std::to_string(mu) + " ripete un ciclo di " + std::to_string(lambda) +
-         " passi";
+         (lambda == 1 ? " passo" : " passi");
 }
 
 std::string CaseReasonText(const TCaseResult& got) {

@@ -44,9 +44,9 @@ const std::string kClassReport =
     "    motivo: nessuna regola per lo stato fine e il simbolo _\n"
     "dario.mdt: 2/4\n"
     "  riga 2: atteso 0 0 | fine, ottenuto ciclo (0 0 1 | cerca) dopo 1 passo\n"
-    "    motivo: dal passo 0 ripete un ciclo di 1 passi\n"
+    "    motivo: dal passo 0 ripete un ciclo di 1 passo\n"
     "  riga 5: atteso 0 _ 0 1, ottenuto ciclo (0 1 0 1 | cerca) dopo 1 passo\n"
-    "    motivo: dal passo 0 ripete un ciclo di 1 passi\n"
+    "    motivo: dal passo 0 ripete un ciclo di 1 passo\n"
     "elena.mdt: 0/4\n"
     "  Errore nel caricamento del programma.\n"
     "  Controlla che sia scritto rispettando le regole.\n"
@@ -117,7 +117,7 @@ TEST(CheckCommand, WritesTheGradebook) {
   EXPECT_EQ(r.Err, "");
   const std::string quoted = "\"" + dir.File("rossi; \"\"anna\"\".mdt") + "\"";
   const std::string halt = ";nessuna regola per lo stato fine e il simbolo _;";
-  const std::string loop = ";dal passo 0 ripete un ciclo di 1 passi;";
+  const std::string loop = ";dal passo 0 ripete un ciclo di 1 passo;";
   const std::string elena =
       ";\"Errore nel caricamento del programma. Controlla che sia scritto rispettando le "
       "regole. riga 2, colonna 18: atteso \"\")\"\" alla fine della regola, trovato la fine del "
