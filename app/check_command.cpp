@@ -354,7 +354,8 @@ std::string CheckReport(const std::vector<TProgramResult>& results, const std::v
         out += "    motivo: " + reason + "\n";
       if (SameButForSpaces(cases[i], got))
         out +=
-            "    nota: gli stessi caratteri divisi in celle diverse (\"11\" è una cella sola, \"1 1\" "
+            "    nota: gli stessi caratteri divisi in celle diverse (\"11\" è una cella sola, \"1 "
+            "1\" "
             "sono due)\n";
     }
   }

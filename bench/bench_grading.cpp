@@ -69,9 +69,9 @@ void BM_CaseFixedCost_Before(benchmark::State& state) {
   TMachine machine;
   for (auto _ : state)
     for (const TCase& c : cases) benchmark::DoNotOptimize(RunAsBefore(machine, kComplement, c));
-  state.counters["us_per_case"] = benchmark::Counter(
-      double(kCases) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                 benchmark::Counter::kInvert);
+  state.counters["us_per_case"] =
+      benchmark::Counter(double(kCases) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CaseFixedCost_Before)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -82,9 +82,9 @@ void BM_CaseFixedCost_Runner(benchmark::State& state) {
   const TCheckOptions options;
   for (auto _ : state)
     for (const TCase& c : cases) benchmark::DoNotOptimize(runner.Run(kComplement, c, options));
-  state.counters["us_per_case"] = benchmark::Counter(
-      double(kCases) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                 benchmark::Counter::kInvert);
+  state.counters["us_per_case"] =
+      benchmark::Counter(double(kCases) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CaseFixedCost_Runner)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -92,9 +92,9 @@ BENCHMARK(BM_CaseFixedCost_Runner)->Unit(benchmark::kMillisecond)->Iterations(3)
 void BM_CheckRules_AllCores(benchmark::State& state) {
   const std::vector<TCase> cases = ShortCases(kCases);
   for (auto _ : state) benchmark::DoNotOptimize(CheckRules(kComplement, cases));
-  state.counters["us_per_case"] = benchmark::Counter(
-      double(kCases) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                 benchmark::Counter::kInvert);
+  state.counters["us_per_case"] =
+      benchmark::Counter(double(kCases) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CheckRules_AllCores)->Unit(benchmark::kMillisecond)->Iterations(3);
 

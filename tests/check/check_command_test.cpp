@@ -310,12 +310,13 @@ TEST(CheckCommand, PointsReferenceWarningsAndShortLines) {
   dir.Write("undici.casi", "1 + 1 => 11 | q2\n");
   const TResult split =
       RunNastro({"--check", dir.File("undici.casi"), dir.File("soluzione.mdt")}, dir.Path());
-  EXPECT_EQ(split.Out, dir.File("soluzione.mdt") +
-                           ": 0/1\n"
-                           "  riga 1: atteso 11 | q2, ottenuto 1 1 | fine dopo 5 passi\n"
-                           "    motivo: nessuna regola per lo stato fine e il simbolo _\n"
-                           "    nota: gli stessi caratteri divisi in celle diverse (\"11\" è una cella "
-                           "sola, \"1 1\" sono due)\n");
+  EXPECT_EQ(split.Out,
+            dir.File("soluzione.mdt") +
+                ": 0/1\n"
+                "  riga 1: atteso 11 | q2, ottenuto 1 1 | fine dopo 5 passi\n"
+                "    motivo: nessuna regola per lo stato fine e il simbolo _\n"
+                "    nota: gli stessi caratteri divisi in celle diverse (\"11\" è una cella "
+                "sola, \"1 1\" sono due)\n");
   // A reference that does not load stops everything, naming it.
   dir.Write("rotto.casi", "riferimento: manca.mdt\n1\n");
   const TResult broken = RunNastro({"--check", dir.File("rotto.casi"), rossi}, dir.Path());
