@@ -15,6 +15,10 @@ TBackgroundCheck::TBackgroundCheck(std::vector<TRule> rules, std::vector<TCase> 
     // with it: it becomes a message instead.
     try {
       results = CheckRules(FRules, FCases, FOptions);
+    } catch (const std::bad_alloc&) {
+      // Error() gives the general message.
+      FFailed.store(true, std::memory_order_release);
+      return;
     } catch (const std::exception& e) {
       try {
         FError = e.what();
