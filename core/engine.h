@@ -168,9 +168,24 @@ struct TProgram {
   }
 };
 
+// Where the head has been since the reset point, counted without wrapping round: cell i
+// of lap k is k * TapeLength + i. The cells visited are every one from Min to Max.
+struct TReach {
+  int64_t Lap = 0;  // the count of cell 0 in the lap the head is in
+  int64_t Min = 0, Max = 0;
+  bool operator==(const TReach&) const = default;
+  bool WentRound() const { return Max - Min >= TapeLength - 1; }
+  void Add(int64_t at) {
+    Min = std::min(Min, at);
+    Max = std::max(Max, at);
+  }
+};
+
 // The registers of a running configuration.
 struct TRegs {
   uint32_t* P = nullptr;  // cell under the head (a guard cell right after crossing an end)
+  const uint32_t* Origin = nullptr;  // cell 0
+  TReach Reach;
   uintptr_t Base = 0;
   uint32_t Lo = 0, Width = 0, State = 0;
   uint64_t Hash = 0;
@@ -215,6 +230,7 @@ struct TMachine::TEngine {
     int64_t Step = 0;
     bool Keep = false;  // where the history or a set of rules begins: never thinned out
     int32_t Head = 0;
+    TReach Reach;
     std::string State;
     std::shared_ptr<TProgram> Program;
     std::vector<uint32_t> Cells;
@@ -231,6 +247,7 @@ struct TMachine::TEngine {
   size_t MaxCheckpoints = 320;
   int64_t Step = 0, Highest = 0;
   bool RestartPending = true;
+  TReach Reach;  // of the configuration the machine stands at
 
   TEngine() : Buffer(TapeLength + 2 * kPad, Offset(kBlankId)) {
     std::fill_n(Buffer.begin(), kPad, kGuardOffset);
@@ -275,15 +292,22 @@ struct TMachine::TEngine {
   TStop Advance(TProgram& prog, TRegs& r, int64_t maxSteps, int64_t maxWork, bool hash,
                 int64_t& done, int64_t* workDone = nullptr);
   void ApplyOne(TProgram& prog, TEntry& e, TRegs& r, bool hash);
+  // Notes the head's cell in its reach; after every move outside the fast loop.
+  static void Reached(TRegs& r) { r.Reach.Add(r.Reach.Lap + (r.P - r.Origin)); }
   void Wrap(TRegs& r) {
-    if (r.P < Begin())
+    if (r.P < Begin()) {
       r.P = End() - 1;
-    else if (r.P >= End())
+      r.Reach.Lap -= TapeLength;
+    } else if (r.P >= End()) {
       r.P = Begin();
+      r.Reach.Lap += TapeLength;
+    }
   }
-  TRegs RegsAt(TProgram& prog, int32_t head, uint32_t state) {
+  TRegs RegsAt(TProgram& prog, int32_t head, uint32_t state, const TReach& reach) {
     TRegs r;
     r.P = Cell(head);
+    r.Origin = Begin();
+    r.Reach = reach;
     SetState(prog, r, state);
     return r;
   }
@@ -315,7 +339,7 @@ struct TMachine::TEngine {
   int64_t FindMu(int64_t lambda);
 
   // --- history ---
-  void TakeCheckpoint(const std::string& state, int32_t head, bool keep);
+  void TakeCheckpoint(const std::string& state, int32_t head, const TReach& reach, bool keep);
   const TCheckpoint& CheckpointAtOrBefore(int64_t step) const;
   int64_t EpochStart() const;
   // Rebuilds configuration `step` into `buffer` (laid out like Buffer, guards included).

@@ -30,6 +30,8 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   uint32_t lo = r.Lo, width = r.Width;
   uint64_t h = r.Hash;
   const TEntry* last = nullptr;
+  // The head's reach: a compare beside each move, off the chain of loads a step waits on.
+  const uint32_t *low = p, *high = p;
   int64_t n = 0;
   while (n < budget) {
     const uint32_t v = *p;
@@ -51,10 +53,12 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
     switch (e->Move) {
       case 1:
         ++p;
+        high = p > high ? p : high;
         KeepBranch();
         break;
       case -1:
         --p;
+        low = p < low ? p : low;
         KeepBranch();
         break;
       default:
@@ -74,6 +78,8 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
     }
   }
   r.P = p;
+  r.Reach.Add(r.Reach.Lap + (low - r.Origin));
+  r.Reach.Add(r.Reach.Lap + (high - r.Origin));
   r.Base = base;
   r.Lo = lo;
   r.Width = width;
@@ -263,6 +269,7 @@ void TMachine::TEngine::ApplyOne(TProgram& prog, TEntry& e, TRegs& r, bool hash)
   *r.P = e.Write;
   if (hash) r.Hash += Probe.Weights[r.P - Buffer.data()] * (uint64_t{e.Write} - uint64_t{v});
   r.P += e.Move;
+  Reached(r);
   SetState(prog, r, prog.ColdOf(&e).NextState);
   Wrap(r);
 }
@@ -333,6 +340,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
         }
       }
       r.P += d * k;
+      Reached(r);
       done += k;
       work += 8 + k / 8;
       Wrap(r);
@@ -371,7 +379,7 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
   const auto stateIt = prog.StateIds.find(FCurrentState);
   if (stateIt == prog.StateIds.end()) return result;  // no rule is written for this state
 
-  TRegs r = e.RegsAt(prog, FHeadPos, stateIt->second);
+  TRegs r = e.RegsAt(prog, FHeadPos, stateIt->second, e.Reach);
   const bool check = FLoopCheck && !e.LoopReported;
   if (check) {
     if (!e.BrentActive) {
@@ -389,7 +397,8 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
   const int64_t limit = FFastMode ? maxSteps : 1;
   int64_t steps = 0;
   for (;;) {
-    if (e.WorkSince >= e.Every) e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), false);
+    if (e.WorkSince >= e.Every)
+      e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), r.Reach, false);
     if (check && e.Step == e.TortoiseStep + e.Power) {
       e.MoveTortoise(r);
       e.Power *= 2;
@@ -426,9 +435,11 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
       break;
     }
   }
-  if (e.WorkSince >= e.Every) e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), false);
+  if (e.WorkSince >= e.Every)
+    e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), r.Reach, false);
   e.Highest = e.Step;
   e.LiveHash = r.Hash;
+  e.Reach = r.Reach;
   result.Steps = steps;
   if (steps > 0) {
     FCurrentState = prog.StateNames[r.State];

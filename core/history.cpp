@@ -20,7 +20,8 @@ void TMachine::TEngine::Prepare(const std::vector<TRule>& rules, const std::stri
     LoopReported = false;
     BrentActive = false;
     Program->ResetUse();
-    TakeCheckpoint(state, head, true);
+    Reach = TReach{0, head, head};
+    TakeCheckpoint(state, head, Reach, true);
     return;
   }
   if (Step < Highest) {
@@ -38,19 +39,21 @@ void TMachine::TEngine::Prepare(const std::vector<TRule>& rules, const std::stri
   }
   if (Checkpoints.back().Program != Program) {
     // The rules changed: what follows is replayed under the new ones.
-    TakeCheckpoint(state, head, true);
+    TakeCheckpoint(state, head, Reach, true);
     BrentActive = false;
     LoopFound.reset();
     LoopReported = false;
   }
 }
 
-void TMachine::TEngine::TakeCheckpoint(const std::string& state, int32_t head, bool keep) {
+void TMachine::TEngine::TakeCheckpoint(const std::string& state, int32_t head, const TReach& reach,
+                                       bool keep) {
   if (!Checkpoints.empty() && Checkpoints.back().Step == Step) Checkpoints.pop_back();
   TCheckpoint& c = Checkpoints.emplace_back();
   c.Step = Step;
   c.Keep = keep;
   c.Head = head;
+  c.Reach = reach;
   c.State = state;
   c.Program = Program;
   if (!Spare.empty()) {
@@ -110,7 +113,7 @@ void TMachine::TEngine::Rebuild(int64_t step, std::vector<uint32_t>& buffer, int
   assert(it != program->StateIds.end());
   // Run forward on the given buffer: swap it in, so the engine's cell helpers apply.
   Buffer.swap(buffer);
-  TRegs r = RegsAt(*program, head, it->second);
+  TRegs r = RegsAt(*program, head, it->second, c.Reach);
   int64_t done = 0;
   Advance(*program, r, step - c.Step, INT64_MAX, false, done);
   assert(done == step - c.Step);
@@ -132,23 +135,27 @@ bool TMachine::GoToStep(int64_t step) {
   int64_t from = e.Step;
   std::string state = FCurrentState;
   int32_t head = FHeadPos;
+  TReach reach = e.Reach;
   if (!(e.Step < step && c.Step <= e.Step)) {
     // Not on the way forward from here: start from the checkpoint.
     std::copy(c.Cells.begin(), c.Cells.end(), e.Begin());
     from = c.Step;
     state = c.State;
     head = c.Head;
+    reach = c.Reach;
   }
   if (step > from) {
     const auto it = program->StateIds.find(state);
     assert(it != program->StateIds.end());
-    TRegs r = e.RegsAt(*program, head, it->second);
+    TRegs r = e.RegsAt(*program, head, it->second, reach);
     int64_t done = 0;
     e.Advance(*program, r, step - from, INT64_MAX, false, done);
     assert(done == step - from);
     state = program->StateNames[r.State];
     head = e.IndexOf(r.P);
+    reach = r.Reach;
   }
+  e.Reach = reach;
   FCurrentState = std::move(state);
   FHeadPos = head;
   e.Step = step;

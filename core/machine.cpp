@@ -109,6 +109,10 @@ std::optional<TLoop> TMachine::Loop() const {
   return e.LoopFound;
 }
 
+bool TMachine::HeadWentRound() const {
+  return !FEngine->RestartPending && FEngine->Reach.WentRound();
+}
+
 std::vector<bool> TMachine::UsedRules() const {
   std::vector<bool> used(FRules.size());
   const TEngine& e = *FEngine;
