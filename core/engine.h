@@ -51,7 +51,7 @@ struct TEntry {
   // Address of the next state's row minus its lowest symbol offset: the entry for symbol
   // offset v is at NextBase + v, one addition in the address and none on the way there.
   // 0 sends the fast loop to the slower path: no rule, not yet used since the reset
-  // point (noted there, then set), or a rule that repeats in place for ever.
+  // point (noted there, then set), a rule that sweeps, or one that repeats in place.
   uintptr_t NextBase = 0;
   uint32_t Write = 0;  // offset of the written symbol
   int8_t Move = 0;     // +1 right, -1 left, 0 stay
@@ -67,7 +67,8 @@ struct TCold {
   uint32_t NextLo = 0;     // lowest symbol offset the next state's row holds
   uint32_t NextWidth = 0;  // its width in bytes: v belongs when v - NextLo < NextWidth
   uint32_t NextState = 0;
-  uint32_t Short = 0;  // short runs seen since the rule was last allowed to sweep
+  uint16_t Short = 0;    // short runs seen since the rule was last allowed to sweep
+  uint16_t Backoff = 0;  // times demoted in a row: it then waits 2^Backoff rounds
 };
 
 enum : uint8_t {
@@ -142,9 +143,17 @@ struct TProgram {
   size_t Symbols = 0;                                // symbol ids when compiled
   std::unordered_map<uint64_t, uint32_t> SparseIds;  // state << 32 | offset -> entry
   bool Sweeps = true;
-  // Entries whose runs were short: they step cell by cell until the next round lets
-  // them try again, so that a machine of short runs pays nothing for sweeps.
-  std::vector<TEntry*> Demoted;
+  // Entries whose runs were short step cell by cell until a later round (a call of
+  // Advance) lets them try again, twice as late each time they are demoted in a row,
+  // so that a machine of short runs pays next to nothing for sweeps. A heap on the
+  // round each may sweep again.
+  struct TDemoted {
+    uint64_t Round;
+    TEntry* Entry;
+    bool operator<(const TDemoted& o) const { return Round > o.Round; }
+  };
+  std::vector<TDemoted> Demoted;
+  uint64_t Round = 0;
 
   uintptr_t Base(uint32_t state) const {
     return reinterpret_cast<uintptr_t>(Entries.data() + RowFirst[state]) - RowLo[state];
@@ -164,7 +173,17 @@ struct TProgram {
       if (e.Real != kNoRule) {
         e.Used = 0;
         e.NextBase = 0;
+        e.Sweep = e.Real == kSweep;
       }
+    for (TCold& c : Cold) c.Short = c.Backoff = 0;
+    Demoted.clear();
+  }
+  // Lets the fast loop apply the entry: its next row's address.
+  void MakeFast(TEntry* e) {
+    TCold& c = ColdOf(e);
+    e->NextBase = Sparse ? 1 : Base(c.NextState);
+    c.NextLo = Sparse ? 0 : RowLo[c.NextState];
+    c.NextWidth = Sparse ? 0 : RowWidth[c.NextState];
   }
 };
 
@@ -185,6 +204,9 @@ struct TReach {
 struct TRegs {
   uint32_t* P = nullptr;  // cell under the head (a guard cell right after crossing an end)
   const uint32_t* Origin = nullptr;  // cell 0
+  // The head's reach: the lowest and highest cells of this lap (kept as addresses, the
+  // cheapest to keep) and, in Reach, the laps before.
+  const uint32_t *Low = nullptr, *High = nullptr;
   TReach Reach;
   uintptr_t Base = 0;
   uint32_t Lo = 0, Width = 0, State = 0;
@@ -293,20 +315,34 @@ struct TMachine::TEngine {
                 int64_t& done, int64_t* workDone = nullptr);
   void ApplyOne(TProgram& prog, TEntry& e, TRegs& r, bool hash);
   // Notes the head's cell in its reach; after every move outside the fast loop.
-  static void Reached(TRegs& r) { r.Reach.Add(r.Reach.Lap + (r.P - r.Origin)); }
+  static void Reached(TRegs& r) {
+    r.Low = std::min<const uint32_t*>(r.Low, r.P);
+    r.High = std::max<const uint32_t*>(r.High, r.P);
+  }
+  // The head's whole reach so far.
+  static TReach ReachOf(const TRegs& r) {
+    TReach reach = r.Reach;
+    reach.Add(reach.Lap + (r.Low - r.Origin));
+    reach.Add(reach.Lap + (r.High - r.Origin));
+    return reach;
+  }
   void Wrap(TRegs& r) {
+    if (r.P >= Begin() && r.P < End()) return;
+    r.Reach = ReachOf(r);
     if (r.P < Begin()) {
       r.P = End() - 1;
       r.Reach.Lap -= TapeLength;
-    } else if (r.P >= End()) {
+    } else {
       r.P = Begin();
       r.Reach.Lap += TapeLength;
     }
+    r.Low = r.High = r.P;
   }
   TRegs RegsAt(TProgram& prog, int32_t head, uint32_t state, const TReach& reach) {
     TRegs r;
     r.P = Cell(head);
     r.Origin = Begin();
+    r.Low = r.High = r.P;
     r.Reach = reach;
     SetState(prog, r, state);
     return r;

@@ -31,55 +31,80 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   uint64_t h = r.Hash;
   const TEntry* last = nullptr;
   // The head's reach: a compare beside each move, off the chain of loads a step waits on.
-  const uint32_t *low = p, *high = p;
+  const uint32_t *low = r.Low, *high = r.High;
   int64_t n = 0;
   while (n < budget) {
     const uint32_t v = *p;
     if constexpr (!kDense) {
-      if (v - lo >= width) break;
-    }
-    const TEntry* e = reinterpret_cast<const TEntry*>(base + v);
-    const uintptr_t next = e->NextBase;
-    if (next == 0) break;
-    // The same rule twice in a row keeps its state and reads its own symbol again: a
-    // run, applied at once by the caller. A run of one costs nothing here.
-    if (e == last && e->Sweep) break;
-    last = e;
-    const uint32_t w = e->Write;
-    *p = w;
-    if constexpr (kHash) h += probe.Weights[p - probe.Buffer] * (uint64_t{w} - uint64_t{v});
-    // A branch per direction, not p += move: the processor predicts where the head
-    // goes and loads the next cell without waiting for this entry.
-    switch (e->Move) {
-      case 1:
-        ++p;
-        high = p > high ? p : high;
-        KeepBranch();
+      if (v - lo >= width) {
+        if (v == kGuardOffset && last != nullptr) goto crossed;
         break;
-      case -1:
-        --p;
-        low = p < low ? p : low;
-        KeepBranch();
-        break;
-      default:
-        break;
+      }
     }
-    base = next;
-    if constexpr (!kDense) {
-      const TCold& c = r.Cold[e - r.Entries];
-      lo = c.NextLo;
-      width = c.NextWidth;
+    {
+      const TEntry* e = reinterpret_cast<const TEntry*>(base + v);
+      const uintptr_t next = e->NextBase;
+      // The one test a step makes: entries that sweep have no next row either, nor does
+      // a guard cell.
+      if (next == 0) {
+        if (v == kGuardOffset && last != nullptr) goto crossed;
+        break;
+      }
+      last = e;
+      const uint32_t w = e->Write;
+      *p = w;
+      if constexpr (kHash) h += probe.Weights[p - probe.Buffer] * (uint64_t{w} - uint64_t{v});
+      // A branch per direction, not p += move: the processor predicts where the head
+      // goes and loads the next cell without waiting for this entry.
+      switch (e->Move) {
+        case 1:
+          ++p;
+          high = p > high ? p : high;
+          KeepBranch();
+          break;
+        case -1:
+          --p;
+          low = p < low ? p : low;
+          KeepBranch();
+          break;
+        default:
+          break;
+      }
+      base = next;
+      if constexpr (!kDense) {
+        const TCold& c = r.Cold[e - r.Entries];
+        lo = c.NextLo;
+        width = c.NextWidth;
+      }
+      ++n;
+      if constexpr (kHash) {
+        if (h == probe.Hash && p == probe.Cell && r.Cold[e - r.Entries].NextState == probe.State)
+            [[unlikely]]
+          break;
+      }
+      continue;
     }
-    ++n;
+  crossed:
+    // The last step left the tape at one end: the head comes round at the other, here
+    // rather than in the caller, since a machine working across the ends does this often.
+    r.Reach.Add(r.Reach.Lap + (low - r.Origin));
+    r.Reach.Add(r.Reach.Lap + (high - r.Origin));
+    if (p < r.Origin) {
+      p += TapeLength;
+      r.Reach.Lap -= TapeLength;
+    } else {
+      p -= TapeLength;
+      r.Reach.Lap += TapeLength;
+    }
+    low = high = p;
     if constexpr (kHash) {
-      if (h == probe.Hash && p == probe.Cell && r.Cold[e - r.Entries].NextState == probe.State)
-          [[unlikely]]
+      if (h == probe.Hash && p == probe.Cell && r.Cold[last - r.Entries].NextState == probe.State)
         break;
     }
   }
   r.P = p;
-  r.Reach.Add(r.Reach.Lap + (low - r.Origin));
-  r.Reach.Add(r.Reach.Lap + (high - r.Origin));
+  r.Low = low;
+  r.High = high;
   r.Base = base;
   r.Lo = lo;
   r.Width = width;
@@ -278,11 +303,15 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
                                                     int64_t maxWork, bool hash, int64_t& done,
                                                     int64_t* workDone) {
   done = 0;
-  for (TEntry* d : prog.Demoted) {
+  ++prog.Round;
+  while (!prog.Demoted.empty() && prog.Demoted.front().Round <= prog.Round) {
+    TEntry* d = prog.Demoted.front().Entry;
+    std::pop_heap(prog.Demoted.begin(), prog.Demoted.end());
+    prog.Demoted.pop_back();
     d->Sweep = 1;
+    d->NextBase = 0;
     prog.ColdOf(d).Short = 0;
   }
-  prog.Demoted.clear();
   int64_t ownWork = 0;
   int64_t& work = workDone != nullptr ? *workDone : ownWork;
   work = 0;
@@ -307,16 +336,11 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
     if (e == nullptr || e->Real == kNoRule) return TStop::Halt;
     if (!e->Used) {
       e->Used = 1;
-      if (e->Real != kStay) {
-        // From now on the fast loop applies it.
-        TCold& c = prog.ColdOf(e);
-        e->NextBase = prog.Sparse ? 1 : prog.Base(c.NextState);
-        c.NextLo = prog.Sparse ? 0 : prog.RowLo[c.NextState];
-        c.NextWidth = prog.Sparse ? 0 : prog.RowWidth[c.NextState];
-      }
+      // From now on the fast loop applies it, unless it sweeps.
+      if (e->Real == kStep) prog.MakeFast(e);
     }
     const int64_t left = maxSteps - done;
-    if (e->Real == kSweep) {
+    if (e->Real == kSweep && e->Sweep) {
       const int32_t d = e->Move;
       int64_t most = left;
       if (hash && r.State == Probe.State) {
@@ -326,9 +350,16 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
         if (at >= 1 && at < most) most = at;
       }
       const int64_t k = CountRun(r.P, d, v, most);
-      if (k < 8 && ++prog.ColdOf(e).Short >= 4) {
+      TCold& cold = prog.ColdOf(e);
+      if (k >= 8) {
+        cold.Backoff = 0;
+      } else if (++cold.Short >= 4) {
+        // Its runs are short: the fast loop steps it for a while.
         e->Sweep = 0;
-        prog.Demoted.push_back(e);
+        prog.MakeFast(e);
+        prog.Demoted.push_back({prog.Round + (uint64_t{1} << cold.Backoff), e});
+        std::push_heap(prog.Demoted.begin(), prog.Demoted.end());
+        cold.Backoff = std::min<uint16_t>(cold.Backoff + 1, 12);
       }
       const uint32_t w = e->Write;
       uint32_t* first = d > 0 ? r.P : r.P - (k - 1);
@@ -398,7 +429,7 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
   int64_t steps = 0;
   for (;;) {
     if (e.WorkSince >= e.Every)
-      e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), r.Reach, false);
+      e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), e.ReachOf(r), false);
     if (check && e.Step == e.TortoiseStep + e.Power) {
       e.MoveTortoise(r);
       e.Power *= 2;
@@ -436,10 +467,10 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
     }
   }
   if (e.WorkSince >= e.Every)
-    e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), r.Reach, false);
+    e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), e.ReachOf(r), false);
   e.Highest = e.Step;
   e.LiveHash = r.Hash;
-  e.Reach = r.Reach;
+  e.Reach = e.ReachOf(r);
   result.Steps = steps;
   if (steps > 0) {
     FCurrentState = prog.StateNames[r.State];

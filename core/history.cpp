@@ -153,7 +153,7 @@ bool TMachine::GoToStep(int64_t step) {
     assert(done == step - from);
     state = program->StateNames[r.State];
     head = e.IndexOf(r.P);
-    reach = r.Reach;
+    reach = e.ReachOf(r);
   }
   e.Reach = reach;
   FCurrentState = std::move(state);
