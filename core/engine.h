@@ -13,11 +13,15 @@
 // than that (no rule, first use, a repeat in place) have no next row and send the loop
 // to the slower path.
 //
-// Sweeps: an entry applied twice in a row keeps its state and reads its own symbol
-// again, so the rest of the run up to the first different cell is applied at once
-// (scanned sixteen cells at a time, filled when the rule writes another symbol). A rule
-// whose runs are short steps cell by cell until the next round, so short runs cost no
-// more than before.
+// Sweeps: a rule that keeps its state and moves may apply to a run of cells at once.
+// A fill sweep is one such rule writing another symbol over a run of the one it reads;
+// a travel sweep is all the rules of a state that write back what they read and move the
+// same way, applied as one scan up to the first cell none of them reads. Either stops at
+// the step limit, the time slice's work, the loop check's probe cell and the tape's ends
+// (where the head comes round and the scan goes on). Their entries have no next row, so
+// the fast loop's one test sends them to the sweep; a set sweeps only once each of its
+// rules has been applied (used rules stay exact), and an entry whose runs are short steps
+// in the fast loop for a while, twice as long each time it is demoted again.
 //
 // Loop check: the tape has a hash, the sum of weight(cell) * symbol, kept at each write
 // and in O(1) per sweep through prefix sums of the weights. Brent's method keeps a
@@ -69,6 +73,23 @@ struct TCold {
   uint32_t NextState = 0;
   uint16_t Short = 0;    // short runs seen since the rule was last allowed to sweep
   uint16_t Backoff = 0;  // times demoted in a row: it then waits 2^Backoff rounds
+  uint32_t Set = 0;      // kSweep: its sweep set in TProgram::Sets
+};
+
+// The entries of one state that a sweep applies together, over the cells they read. A
+// travel set: every rule of the state that keeps it, writes back the symbol it read and
+// moves the same way; the scan writes nothing. A fill set: one rule that keeps its
+// state, moves, and writes another symbol over a run of the one it reads.
+struct TSweepSet {
+  uint32_t Count = 0;             // symbols read
+  uint32_t Want[4] = {};          // their offsets, the first repeated, if Count <= 4
+  std::vector<uint8_t> In;        // by symbol id, if Count > 4
+  std::vector<uint32_t> Members;  // entry indices
+  uint32_t Unused = 0;            // members not applied since the reset point
+  bool Holds(uint32_t v) const {
+    if (Count <= 4) return v == Want[0] || v == Want[1] || v == Want[2] || v == Want[3];
+    return v / sizeof(TEntry) < In.size() && In[v / sizeof(TEntry)];
+  }
 };
 
 enum : uint8_t {
@@ -143,6 +164,7 @@ struct TProgram {
   size_t Symbols = 0;                                // symbol ids when compiled
   std::unordered_map<uint64_t, uint32_t> SparseIds;  // state << 32 | offset -> entry
   bool Sweeps = true;
+  std::vector<TSweepSet> Sets;
   // Entries whose runs were short step cell by cell until a later round (a call of
   // Advance) lets them try again, twice as late each time they are demoted in a row,
   // so that a machine of short runs pays next to nothing for sweeps. A heap on the
@@ -169,12 +191,15 @@ struct TProgram {
     return &Entries[RowFirst[state] + (v - RowLo[state]) / kEntrySize];
   }
   void ResetUse() {
+    // A set sweeps once each of its rules has been applied, so that a sweep never
+    // applies a rule for the first time and the used rules stay exact.
     for (TEntry& e : Entries)
       if (e.Real != kNoRule) {
         e.Used = 0;
         e.NextBase = 0;
-        e.Sweep = e.Real == kSweep;
+        e.Sweep = 0;
       }
+    for (TSweepSet& set : Sets) set.Unused = static_cast<uint32_t>(set.Members.size());
     for (TCold& c : Cold) c.Short = c.Backoff = 0;
     Demoted.clear();
   }
@@ -204,10 +229,10 @@ struct TReach {
 struct TRegs {
   uint32_t* P = nullptr;  // cell under the head (a guard cell right after crossing an end)
   const uint32_t* Origin = nullptr;  // cell 0
-  // The head's reach: the lowest and highest cells of this lap (kept as addresses, the
-  // cheapest to keep) and, in Reach, the laps before.
-  const uint32_t *Low = nullptr, *High = nullptr;
-  TReach Reach;
+  // The head's reach as addresses on an endless tape, the cheapest to keep: a cell's
+  // address plus Shift, which grows by the tape's size in bytes at each lap.
+  intptr_t Shift = 0;
+  uintptr_t Low = 0, High = 0;
   uintptr_t Base = 0;
   uint32_t Lo = 0, Width = 0, State = 0;
   uint64_t Hash = 0;
@@ -237,6 +262,7 @@ struct TMachine::TEngine {
 
   std::shared_ptr<TProgram> Program;  // compiled from the rules; null when stale
   bool Sweeps = true;
+  bool TravelSweeps = true;
 
   // Loop check: per cell weights and their prefix sums, the tortoise.
   std::vector<uint64_t> Weights, Prefix;
@@ -316,34 +342,35 @@ struct TMachine::TEngine {
   void ApplyOne(TProgram& prog, TEntry& e, TRegs& r, bool hash);
   // Notes the head's cell in its reach; after every move outside the fast loop.
   static void Reached(TRegs& r) {
-    r.Low = std::min<const uint32_t*>(r.Low, r.P);
-    r.High = std::max<const uint32_t*>(r.High, r.P);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(r.P) + r.Shift;
+    r.Low = std::min(r.Low, at);
+    r.High = std::max(r.High, at);
   }
-  // The head's whole reach so far.
   static TReach ReachOf(const TRegs& r) {
-    TReach reach = r.Reach;
-    reach.Add(reach.Lap + (r.Low - r.Origin));
-    reach.Add(reach.Lap + (r.High - r.Origin));
-    return reach;
+    const uintptr_t origin = reinterpret_cast<uintptr_t>(r.Origin);
+    const auto cells = [&](uintptr_t at) {
+      return static_cast<int64_t>(static_cast<intptr_t>(at - origin)) / int64_t{sizeof(uint32_t)};
+    };
+    return {r.Shift / intptr_t{sizeof(uint32_t)}, cells(r.Low), cells(r.High)};
   }
   void Wrap(TRegs& r) {
-    if (r.P >= Begin() && r.P < End()) return;
-    r.Reach = ReachOf(r);
+    constexpr intptr_t kLap = intptr_t{TapeLength} * sizeof(uint32_t);
     if (r.P < Begin()) {
-      r.P = End() - 1;
-      r.Reach.Lap -= TapeLength;
-    } else {
-      r.P = Begin();
-      r.Reach.Lap += TapeLength;
+      r.P += TapeLength;
+      r.Shift -= kLap;
+    } else if (r.P >= End()) {
+      r.P -= TapeLength;
+      r.Shift += kLap;
     }
-    r.Low = r.High = r.P;
   }
   TRegs RegsAt(TProgram& prog, int32_t head, uint32_t state, const TReach& reach) {
     TRegs r;
     r.P = Cell(head);
     r.Origin = Begin();
-    r.Low = r.High = r.P;
-    r.Reach = reach;
+    const uintptr_t origin = reinterpret_cast<uintptr_t>(r.Origin);
+    r.Shift = static_cast<intptr_t>(reach.Lap) * intptr_t{sizeof(uint32_t)};
+    r.Low = origin + static_cast<uintptr_t>(reach.Min * int64_t{sizeof(uint32_t)});
+    r.High = origin + static_cast<uintptr_t>(reach.Max * int64_t{sizeof(uint32_t)});
     SetState(prog, r, state);
     return r;
   }

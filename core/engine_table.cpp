@@ -1,6 +1,7 @@
 // The compiled table and the run over it: the hot loop, its sweeps and the burst that
 // drives them.
 #include <chrono>
+#include <map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,7 +32,8 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   uint64_t h = r.Hash;
   const TEntry* last = nullptr;
   // The head's reach: a compare beside each move, off the chain of loads a step waits on.
-  const uint32_t *low = r.Low, *high = r.High;
+  uintptr_t low = r.Low, high = r.High;
+  intptr_t shift = r.Shift;
   int64_t n = 0;
   while (n < budget) {
     const uint32_t v = *p;
@@ -57,16 +59,20 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
       // A branch per direction, not p += move: the processor predicts where the head
       // goes and loads the next cell without waiting for this entry.
       switch (e->Move) {
-        case 1:
+        case 1: {
           ++p;
-          high = p > high ? p : high;
+          const uintptr_t at = reinterpret_cast<uintptr_t>(p) + shift;
+          high = at > high ? at : high;
           KeepBranch();
           break;
-        case -1:
+        }
+        case -1: {
           --p;
-          low = p < low ? p : low;
+          const uintptr_t at = reinterpret_cast<uintptr_t>(p) + shift;
+          low = at < low ? at : low;
           KeepBranch();
           break;
+        }
         default:
           break;
       }
@@ -87,16 +93,13 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   crossed:
     // The last step left the tape at one end: the head comes round at the other, here
     // rather than in the caller, since a machine working across the ends does this often.
-    r.Reach.Add(r.Reach.Lap + (low - r.Origin));
-    r.Reach.Add(r.Reach.Lap + (high - r.Origin));
     if (p < r.Origin) {
       p += TapeLength;
-      r.Reach.Lap -= TapeLength;
+      shift -= intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
     } else {
       p -= TapeLength;
-      r.Reach.Lap += TapeLength;
+      shift += intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
     }
-    low = high = p;
     if constexpr (kHash) {
       if (h == probe.Hash && p == probe.Cell && r.Cold[last - r.Entries].NextState == probe.State)
         break;
@@ -105,6 +108,7 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   r.P = p;
   r.Low = low;
   r.High = high;
+  r.Shift = shift;
   r.Base = base;
   r.Lo = lo;
   r.Width = width;
@@ -163,12 +167,91 @@ int64_t CountRun(const uint32_t* p, int32_t d, uint32_t v, int64_t most) {
   return std::min(n, most);
 }
 
+#if defined(__SSE2__)
+// Lanes of the four cells from q up that hold one of the K symbols, as a byte mask.
+template <int K>
+__m128i FourIn(const uint32_t* q, const __m128i* want) {
+  const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  __m128i in = _mm_cmpeq_epi32(got, want[0]);
+  for (int i = 1; i < K; ++i) in = _mm_or_si128(in, _mm_cmpeq_epi32(got, want[i]));
+  return in;
+}
+
+// Cells from p on (in direction d) that hold one of the K symbols, at most `most`; p
+// itself is one. Sixteen cells at a time while all belong, then four at a time.
+template <int K>
+int64_t CountInK(const uint32_t* p, int32_t d, const uint32_t* symbols, int64_t most) {
+  __m128i want[K];
+  for (int i = 0; i < K; ++i) want[i] = _mm_set1_epi32(static_cast<int>(symbols[i]));
+  int64_t n = 1;
+  if (d > 0) {
+    while (n + 16 <= most) {
+      const __m128i all =
+          _mm_and_si128(_mm_and_si128(FourIn<K>(p + n, want), FourIn<K>(p + n + 4, want)),
+                        _mm_and_si128(FourIn<K>(p + n + 8, want), FourIn<K>(p + n + 12, want)));
+      if (_mm_movemask_epi8(all) != 0xFFFF) break;
+      n += 16;
+    }
+    while (n < most) {
+      const unsigned in = static_cast<unsigned>(_mm_movemask_epi8(FourIn<K>(p + n, want)));
+      if (in != 0xFFFF) {
+        n += __builtin_ctz(~in) / 4;
+        break;
+      }
+      n += 4;
+    }
+  } else {
+    while (n + 16 <= most) {
+      const __m128i all =
+          _mm_and_si128(_mm_and_si128(FourIn<K>(p - n - 15, want), FourIn<K>(p - n - 11, want)),
+                        _mm_and_si128(FourIn<K>(p - n - 7, want), FourIn<K>(p - n - 3, want)));
+      if (_mm_movemask_epi8(all) != 0xFFFF) break;
+      n += 16;
+    }
+    while (n < most) {
+      // Cells p - n - 3 .. p - n; the one nearest the head is the highest lane.
+      const unsigned in = static_cast<unsigned>(_mm_movemask_epi8(FourIn<K>(p - n - 3, want)));
+      if (in != 0xFFFF) {
+        n += (__builtin_clz(~in & 0xFFFF) - 16) / 4;
+        break;
+      }
+      n += 4;
+    }
+  }
+  return std::min(n, most);
+}
+#endif
+
+// Cells from p on (in direction d) whose symbols the set holds, at most `most`; p itself
+// is one. Like CountRun, for the several symbols of a travel set. The guard cells hold
+// no symbol of any set, so the count never leaves the tape.
+int64_t CountIn(const uint32_t* p, int32_t d, const TSweepSet& set, int64_t most) {
+  switch (set.Count) {
+    case 1:
+      return CountRun(p, d, set.Want[0], most);
+#if defined(__SSE2__)
+    case 2:
+      return CountInK<2>(p, d, set.Want, most);
+    case 3:
+      return CountInK<3>(p, d, set.Want, most);
+    case 4:
+      return CountInK<4>(p, d, set.Want, most);
+#endif
+    default:
+      break;
+  }
+  int64_t n = 1;
+  while (n < most && set.Holds(p[d * n])) ++n;
+  return n;
+}
+
 }  // namespace
 
 std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& rules,
                                                      std::string_view start) {
   auto prog = std::make_shared<TProgram>();
   prog->Sweeps = Sweeps;
+  const bool travel = Sweeps && TravelSweeps;
   struct TIds {
     uint32_t Cur, Read, Next, Write;
     int32_t Move;
@@ -255,7 +338,7 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
     }
     e.Real = kind;
     e.Used = 0;
-    e.Sweep = kind == kSweep;
+    e.Sweep = 0;
   };
   if (prog->Sparse) {
     std::fill(prog->RowWidth.begin(), prog->RowWidth.end(), 0);
@@ -284,6 +367,40 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
       prog->EntryRule[at] = static_cast<int32_t>(i);
       fill(prog->Entries[at], rs[i]);
     }
+  }
+  // Sweep sets: the write-back rules of a state moving one way together, every other
+  // rule that keeps its state and moves alone.
+  std::map<std::pair<uint32_t, int32_t>, uint32_t> travelSets;
+  for (size_t i = 0; i < prog->Entries.size(); ++i) {
+    TEntry& e = prog->Entries[i];
+    if (e.Real != kSweep) continue;
+    const TIds& r = rs[static_cast<size_t>(prog->EntryRule[i])];
+    uint32_t set = static_cast<uint32_t>(prog->Sets.size());
+    if (travel && r.Write == r.Read) {
+      const auto [it, added] = travelSets.try_emplace({r.Cur, r.Move}, set);
+      set = it->second;
+      if (added) prog->Sets.emplace_back();
+    } else {
+      prog->Sets.emplace_back();
+    }
+    TSweepSet& s = prog->Sets[set];
+    s.Members.push_back(static_cast<uint32_t>(i));
+    s.Unused = static_cast<uint32_t>(s.Members.size());
+    prog->Cold[i].Set = set;
+    const uint32_t id = r.Read / kEntrySize;
+    if (s.Count < 4) {
+      s.Want[s.Count] = r.Read;
+      for (uint32_t k = s.Count + 1; k < 4; ++k) s.Want[k] = s.Want[0];
+    } else {
+      if (s.Count == 4)
+        for (uint32_t w : s.Want) {
+          if (w / kEntrySize >= s.In.size()) s.In.resize(w / kEntrySize + 1);
+          s.In[w / kEntrySize] = 1;
+        }
+      if (id >= s.In.size()) s.In.resize(id + 1);
+      s.In[id] = 1;
+    }
+    ++s.Count;
   }
   return prog;
 }
@@ -336,8 +453,16 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
     if (e == nullptr || e->Real == kNoRule) return TStop::Halt;
     if (!e->Used) {
       e->Used = 1;
-      // From now on the fast loop applies it, unless it sweeps.
-      if (e->Real == kStep) prog.MakeFast(e);
+      if (e->Real == kSweep && --prog.Sets[prog.ColdOf(e).Set].Unused == 0) {
+        // The last of its set applied for the first time: the set sweeps from now on.
+        for (uint32_t i : prog.Sets[prog.ColdOf(e).Set].Members) {
+          prog.Entries[i].Sweep = 1;
+          prog.Entries[i].NextBase = 0;
+        }
+      } else if (e->Real != kStay) {
+        // From now on the fast loop applies it.
+        prog.MakeFast(e);
+      }
     }
     const int64_t left = maxSteps - done;
     if (e->Real == kSweep && e->Sweep) {
@@ -349,7 +474,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
         const int64_t at = (Probe.Cell - r.P) * d;
         if (at >= 1 && at < most) most = at;
       }
-      const int64_t k = CountRun(r.P, d, v, most);
+      const int64_t k = CountIn(r.P, d, prog.Sets[prog.ColdOf(e).Set], most);
       TCold& cold = prog.ColdOf(e);
       if (k >= 8) {
         cold.Backoff = 0;

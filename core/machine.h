@@ -194,6 +194,10 @@ class TMachine {
   // the symbol it reads) in one operation; on by default. Only tests turn it off: the
   // results are the same either way.
   void SetSweeps(bool on);
+  // Of those, applies every rule of a state that keeps it, writes back the symbol it read
+  // and moves the same way as one scan over the cells they read ("travel"); on by
+  // default, and only with sweeps. Only tests turn it off.
+  void SetTravelSweeps(bool on);
 
   // Symbol names the engine holds right now (for tests: it forgets the ones no longer
   // in use when a program or tape is loaded or "Pulisci" runs).
