@@ -281,9 +281,26 @@ struct TMachine::TEngine {
     TReach Reach;
     std::string State;
     std::shared_ptr<TProgram> Program;
+    // The whole tape (a key checkpoint), or empty: then only the cells that changed since
+    // the checkpoint before, by index (ascending), and their values here.
     std::vector<uint32_t> Cells;
+    std::vector<uint32_t> Changed, Values;
+    size_t Bytes() const {
+      return (Cells.capacity() + Changed.capacity() + Values.capacity()) * sizeof(uint32_t);
+    }
   };
   std::vector<TCheckpoint> Checkpoints;
+  // The tape at the newest checkpoint, to find what changed since; invalid after going
+  // on from an earlier step, when the next checkpoint is a key one.
+  std::vector<uint32_t> Shadow;
+  bool ShadowValid = false;
+  size_t CheckpointBytes = 0;
+  // Checkpoints between two key ones at most: rebuilding applies at most this many
+  // lists of changes to a copy of the tape.
+  static constexpr size_t kKeyEvery = 64;
+  size_t SinceKey = 0;
+  // Held by the checkpoints at most before every other one is dropped.
+  size_t MaxCheckpointBytes = size_t{160} << 20;
   // A checkpoint once the engine has done this much work since the last one (a step
   // is 1, a sweep 8 + its cells / 8), so that rebuilding any step costs at most about
   // that much, however many steps the sweeps made.
@@ -292,7 +309,7 @@ struct TMachine::TEngine {
   int64_t Every = kFirstEvery;
   int64_t WorkSince = 0;
   std::vector<std::vector<uint32_t>> Spare;  // tape copies to reuse
-  size_t MaxCheckpoints = 320;
+  size_t MaxCheckpoints = 4096;
   int64_t Step = 0, Highest = 0;
   bool RestartPending = true;
   TReach Reach;  // of the configuration the machine stands at
@@ -323,8 +340,10 @@ struct TMachine::TEngine {
   // Empties the history, keeping a few tape copies for the next one (no new pages).
   void ClearCheckpoints() {
     for (TCheckpoint& c : Checkpoints)
-      if (Spare.size() < 8) Spare.push_back(std::move(c.Cells));
+      if (Spare.size() < 8 && !c.Cells.empty()) Spare.push_back(std::move(c.Cells));
     Checkpoints.clear();
+    CheckpointBytes = 0;
+    ShadowValid = false;
   }
   void DropHistory() {
     ClearCheckpoints();
@@ -404,6 +423,11 @@ struct TMachine::TEngine {
   // --- history ---
   void TakeCheckpoint(const std::string& state, int32_t head, const TReach& reach, bool keep);
   const TCheckpoint& CheckpointAtOrBefore(int64_t step) const;
+  // The tape at checkpoint c (one of Checkpoints) into TapeLength cells from `cells`.
+  void RestoreTape(const TCheckpoint& c, uint32_t* cells) const;
+  // Every other checkpoint goes (never a Keep one, nor the newest); the rest stand about
+  // twice as far apart.
+  void Thin();
   int64_t EpochStart() const;
   // Rebuilds configuration `step` into `buffer` (laid out like Buffer, guards included).
   void Rebuild(int64_t step, std::vector<uint32_t>& buffer, int32_t& head, std::string& state);

@@ -574,6 +574,15 @@ TEST(History, StepBackAndJumpsGiveTheSameConfigurations) {
     const TBurstResult r = m.RunBurst(10s);
     EXPECT_EQ(m.HighestStep(), here + r.Steps);
     ASSERT_TRUE(SameConfiguration(m, plain.Configs[here + r.Steps]));
+    // And the history kept from there on (checkpoints after the dropped ones) is exact.
+    m.FFastMode = true;
+    m.RunBurst(10s, target - m.Steps());
+    ASSERT_EQ(m.Steps(), target);
+    for (int jump = 0; jump < 25; ++jump) {
+      const int64_t n = static_cast<int64_t>(rng() % (target + 1));
+      ASSERT_TRUE(m.GoToStep(n));
+      ASSERT_TRUE(SameConfiguration(m, plain.Configs[n])) << "seed " << seed << " step " << n;
+    }
   }
 }
 
