@@ -266,7 +266,10 @@ struct TMachine::TEngine {
 
   // Loop check: per cell weights and their prefix sums, the tortoise.
   std::vector<uint64_t> Weights, Prefix;
-  std::vector<uint32_t> Tortoise;  // tape copy
+  // The tortoise's cells: those the head had reached since the reset point, from
+  // TortoiseFirst on (round the tape); the others are still as at the reset point.
+  std::vector<uint32_t> Tortoise;
+  int32_t TortoiseFirst = 0;
   TProbe Probe;
   int64_t TortoiseStep = 0, Power = 1;
   bool BrentActive = false;
@@ -412,12 +415,11 @@ struct TMachine::TEngine {
 
   // --- loop check ---
   void EnsureWeights();
-  uint64_t TapeHash() const;
+
   void StartBrent(const TRegs& r);
   void MoveTortoise(const TRegs& r);
-  bool ConfirmProbe() const {
-    return std::memcmp(Tortoise.data(), Cell(0), sizeof(uint32_t) * TapeLength) == 0;
-  }
+  // Whether the tape is the tortoise's, cell by cell.
+  bool ConfirmProbe() const;
   int64_t FindMu(int64_t lambda);
 
   // --- history ---

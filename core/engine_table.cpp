@@ -34,6 +34,11 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   // The head's reach: a compare beside each move, off the chain of loads a step waits on.
   uintptr_t low = r.Low, high = r.High;
   intptr_t shift = r.Shift;
+  // The probe in registers, and a cell's weight found from its address in one step:
+  // weights are twice as wide as cells.
+  const uint64_t probeHash = probe.Hash;
+  const uintptr_t weightBase =
+      reinterpret_cast<uintptr_t>(probe.Weights) - 2 * reinterpret_cast<uintptr_t>(probe.Buffer);
   int64_t n = 0;
   while (n < budget) {
     const uint32_t v = *p;
@@ -55,7 +60,11 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
       last = e;
       const uint32_t w = e->Write;
       *p = w;
-      if constexpr (kHash) h += probe.Weights[p - probe.Buffer] * (uint64_t{w} - uint64_t{v});
+      if constexpr (kHash) {
+        const auto* weight =
+            reinterpret_cast<const uint64_t*>(weightBase + 2 * reinterpret_cast<uintptr_t>(p));
+        h += *weight * (uint64_t{w} - uint64_t{v});
+      }
       // A branch per direction, not p += move: the processor predicts where the head
       // goes and loads the next cell without waiting for this entry.
       switch (e->Move) {
@@ -84,7 +93,7 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
       }
       ++n;
       if constexpr (kHash) {
-        if (h == probe.Hash && p == probe.Cell && r.Cold[e - r.Entries].NextState == probe.State)
+        if (h == probeHash && p == probe.Cell && r.Cold[e - r.Entries].NextState == probe.State)
             [[unlikely]]
           break;
       }
@@ -101,7 +110,7 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
       shift += intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
     }
     if constexpr (kHash) {
-      if (h == probe.Hash && p == probe.Cell && r.Cold[last - r.Entries].NextState == probe.State)
+      if (h == probeHash && p == probe.Cell && r.Cold[last - r.Entries].NextState == probe.State)
         break;
     }
   }
@@ -540,7 +549,8 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
   if (check) {
     if (!e.BrentActive) {
       e.EnsureWeights();
-      r.Hash = e.TapeHash();
+      // Only differences between configurations of one run count: the hash starts at 0.
+      r.Hash = 0;
       e.StartBrent(r);
     } else {
       r.Hash = e.LiveHash;
