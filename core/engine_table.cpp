@@ -32,8 +32,10 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   uint64_t h = r.Hash;
   const TEntry* last = nullptr;
   // The head's reach: a compare beside each move, off the chain of loads a step waits on.
-  uintptr_t low = r.Low, high = r.High;
+  // The head's reach in this lap's addresses: a compare and a branch beside each move,
+  // taken only while the head goes where it has not been (predicted either way).
   intptr_t shift = r.Shift;
+  uintptr_t low = r.Low - shift, high = r.High - shift;
   // The probe in registers, and a cell's weight found from its address in one step:
   // weights are twice as wide as cells.
   const uint64_t probeHash = probe.Hash;
@@ -70,15 +72,19 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
       switch (e->Move) {
         case 1: {
           ++p;
-          const uintptr_t at = reinterpret_cast<uintptr_t>(p) + shift;
-          high = at > high ? at : high;
+          if (reinterpret_cast<uintptr_t>(p) > high) {
+            high = reinterpret_cast<uintptr_t>(p);
+            KeepBranch();
+          }
           KeepBranch();
           break;
         }
         case -1: {
           --p;
-          const uintptr_t at = reinterpret_cast<uintptr_t>(p) + shift;
-          low = at < low ? at : low;
+          if (reinterpret_cast<uintptr_t>(p) < low) {
+            low = reinterpret_cast<uintptr_t>(p);
+            KeepBranch();
+          }
           KeepBranch();
           break;
         }
@@ -105,9 +111,13 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
     if (p < r.Origin) {
       p += TapeLength;
       shift -= intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
+      low += TapeLength * sizeof(uint32_t);
+      high += TapeLength * sizeof(uint32_t);
     } else {
       p -= TapeLength;
       shift += intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
+      low -= TapeLength * sizeof(uint32_t);
+      high -= TapeLength * sizeof(uint32_t);
     }
     if constexpr (kHash) {
       if (h == probeHash && p == probe.Cell && r.Cold[last - r.Entries].NextState == probe.State)
@@ -115,8 +125,8 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
     }
   }
   r.P = p;
-  r.Low = low;
-  r.High = high;
+  r.Low = low + shift;
+  r.High = high + shift;
   r.Shift = shift;
   r.Base = base;
   r.Lo = lo;
@@ -411,6 +421,9 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
     }
     ++s.Count;
   }
+  for (const TSweepSet& set : prog->Sets)
+    if (set.Count > 1)
+      for (uint32_t i : set.Members) prog->Entries[i].Real = kTravel;
   return prog;
 }
 
@@ -462,7 +475,8 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
     if (e == nullptr || e->Real == kNoRule) return TStop::Halt;
     if (!e->Used) {
       e->Used = 1;
-      if (e->Real == kSweep && --prog.Sets[prog.ColdOf(e).Set].Unused == 0) {
+      const bool sweeps = e->Real == kSweep || e->Real == kTravel;
+      if (sweeps && --prog.Sets[prog.ColdOf(e).Set].Unused == 0) {
         // The last of its set applied for the first time: the set sweeps from now on.
         for (uint32_t i : prog.Sets[prog.ColdOf(e).Set].Members) {
           prog.Entries[i].Sweep = 1;
@@ -474,7 +488,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
       }
     }
     const int64_t left = maxSteps - done;
-    if (e->Real == kSweep && e->Sweep) {
+    if ((e->Real == kSweep || e->Real == kTravel) && e->Sweep) {
       const int32_t d = e->Move;
       int64_t most = left;
       if (hash && r.State == Probe.State) {
@@ -483,9 +497,13 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
         const int64_t at = (Probe.Cell - r.P) * d;
         if (at >= 1 && at < most) most = at;
       }
-      const int64_t k = CountIn(r.P, d, prog.Sets[prog.ColdOf(e).Set], most);
+      // A run of one symbol needs no look at its set.
+      const int64_t k = e->Real == kSweep ? CountRun(r.P, d, v, most)
+                                          : CountIn(r.P, d, prog.Sets[prog.ColdOf(e).Set], most);
       TCold& cold = prog.ColdOf(e);
-      if (k >= 8) {
+      // Under this many cells a sweep costs about what stepping them in the fast loop does.
+      constexpr int64_t kLongRun = 8;
+      if (k >= kLongRun) {
         cold.Backoff = 0;
       } else if (++cold.Short >= 4) {
         // Its runs are short: the fast loop steps it for a while.
