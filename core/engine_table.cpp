@@ -24,7 +24,7 @@ namespace {
 #define NASTRO_SCALAR_LOADS
 #endif
 
-template <bool kHash, bool kDense>
+template <bool kHash, bool kDense, bool kTrack>
 NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& probe) {
   uint32_t* p = r.P;
   uintptr_t base = r.Base;
@@ -32,8 +32,9 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   uint64_t h = r.Hash;
   const TEntry* last = nullptr;
   // The head's reach: a compare beside each move, off the chain of loads a step waits on.
-  // The head's reach in this lap's addresses: a compare and a branch beside each move,
-  // taken only while the head goes where it has not been (predicted either way).
+  // The head's reach in this lap's addresses: a compare and a conditional move beside
+  // each move, off the chain of loads a step waits on (a branch would mispredict while
+  // the head explores).
   intptr_t shift = r.Shift;
   uintptr_t low = r.Low - shift, high = r.High - shift;
   // The probe in registers, and a cell's weight found from its address in one step:
@@ -72,19 +73,13 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
       switch (e->Move) {
         case 1: {
           ++p;
-          if (reinterpret_cast<uintptr_t>(p) > high) {
-            high = reinterpret_cast<uintptr_t>(p);
-            KeepBranch();
-          }
+          if constexpr (kTrack) high = std::max(high, reinterpret_cast<uintptr_t>(p));
           KeepBranch();
           break;
         }
         case -1: {
           --p;
-          if (reinterpret_cast<uintptr_t>(p) < low) {
-            low = reinterpret_cast<uintptr_t>(p);
-            KeepBranch();
-          }
+          if constexpr (kTrack) low = std::min(low, reinterpret_cast<uintptr_t>(p));
           KeepBranch();
           break;
         }
@@ -263,6 +258,10 @@ int64_t CountIn(const uint32_t* p, int32_t d, const TSweepSet& set, int64_t most
   while (n < most && set.Holds(p[d * n])) ++n;
   return n;
 }
+
+// Cells from the head to the nearest end of its reach from which a stretch of steps runs
+// without watching the reach (it is then at most this long).
+constexpr int64_t kUntrackedRoom = 256;
 
 }  // namespace
 
@@ -455,11 +454,25 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
   int64_t& work = workDone != nullptr ? *workDone : ownWork;
   work = 0;
   while (done < maxSteps && work < maxWork) {
-    const int64_t budget = std::min(maxSteps - done, maxWork - work);
-    const int64_t n = prog.Dense ? (hash ? RunSteps<true, true>(r, budget, Probe)
-                                         : RunSteps<false, true>(r, budget, Probe))
-                                 : (hash ? RunSteps<true, false>(r, budget, Probe)
-                                         : RunSteps<false, false>(r, budget, Probe));
+    int64_t budget = std::min(maxSteps - done, maxWork - work);
+    // Far from where the head has not been yet, a stretch of steps that cannot reach it
+    // needs no watch on the head's reach; nor does any step once the head went round.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(r.P) + r.Shift;
+    const int64_t room = static_cast<int64_t>(std::min(at - r.Low, r.High - at) / sizeof(uint32_t));
+    const bool round = (r.High - r.Low) / sizeof(uint32_t) >= TapeLength - 1;
+    const bool track = !round && room < kUntrackedRoom;
+    if (!track && !round) budget = std::min(budget, room);
+    int64_t n;
+    if (prog.Dense)
+      n = hash ? (track ? RunSteps<true, true, true>(r, budget, Probe)
+                        : RunSteps<true, true, false>(r, budget, Probe))
+               : (track ? RunSteps<false, true, true>(r, budget, Probe)
+                        : RunSteps<false, true, false>(r, budget, Probe));
+    else
+      n = hash ? (track ? RunSteps<true, false, true>(r, budget, Probe)
+                        : RunSteps<true, false, false>(r, budget, Probe))
+               : (track ? RunSteps<false, false, true>(r, budget, Probe)
+                        : RunSteps<false, false, false>(r, budget, Probe));
     done += n;
     work += n;
     if (r.P < Begin() || r.P >= End()) {
