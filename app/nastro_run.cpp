@@ -14,6 +14,7 @@
 
 #include "app/check_command.h"
 #include "app/cli.h"
+#include "app/compare_command.h"
 #include "app/diagram_command.h"
 #include "core/machine.h"
 #include "core/run.h"
@@ -33,37 +34,45 @@ constexpr int kFailed = cli::kFailed;
 constexpr int kLoop = 3;
 constexpr int64_t kDefaultMaxSteps = 100'000'000;
 
-constexpr std::string_view kUsage =
-    "Uso: nastro-run [--max-steps N] [--no-loop-check] [--tape-out FILE] PROGRAMMA.mdt "
-    "[NASTRO.dat]\n"
-    "     nastro-run --check CASI.casi [--csv FILE] [--coverage] [--max-steps N]\n"
-    "                [--no-loop-check] PROGRAMMA.mdt...\n"
-    "     nastro-run --diagram FILE PROGRAMMA.mdt\n"
-    "\n"
+// The plain run: a program on a tape.
+const cli::TCommand kRunCommand{
+    "",
+    "nastro-run [--max-steps N] [--no-loop-check] [--tape-out FILE] PROGRAMMA.mdt [NASTRO.dat]",
+    {
+        {"--max-steps", "N", "numero massimo di passi (predefinito 100000000; 0: nessun limite)"},
+        {"--no-loop-check", "", "non cerca i cicli infiniti: si ferma solo al limite di passi"},
+        {"--tape-out", "FILE", "scrive anche il nastro finale in FILE, come file di nastro"},
+    },
     "Esegue il programma sul nastro (senza file di nastro: su un nastro vuoto) partendo\n"
     "dallo stato della prima regola, con la testina sulla cella 0, finché nessuna regola\n"
     "si applica, finché la macchina ripete una configurazione già vista (stato, testina e\n"
     "ogni cella: non si fermerà mai) o finché sono stati eseguiti N passi.\n"
-    "\n"
-    "  --max-steps N     numero massimo di passi (predefinito 100000000; 0: nessun limite)\n"
-    "  --no-loop-check   non cerca i cicli infiniti: si ferma solo al limite di passi\n"
-    "  --tape-out FILE   scrive anche il nastro finale in FILE, come file di nastro\n"
-    "  --diagram FILE    non esegue: scrive il diagramma degli stati in FILE\n"
-    "                    (.svg, .png o .dot secondo l'estensione)\n"
-    "  -h, --help        mostra questo aiuto\n"
-    "  --version         mostra la versione\n"
-    "\n"
     "Stampa cinque righe: stato, passi, esito (fermata, ciclo o limite), testina, nastro;\n"
     "poi, alla fermata o su un ciclo, una sesta riga, motivo, che ne dice la ragione.\n"
     "Codice di uscita: 0 se la macchina si è fermata, 1 se ha raggiunto il limite di\n"
-    "passi, 2 in caso di errore, 3 se ripete all'infinito un ciclo.\n"
-    "\n"
-    "Con --check prova ogni programma su ogni caso del file di casi, come una singola\n"
-    "esecuzione, e stampa per ogni programma i casi superati e i casi sbagliati.\n"
-    "  --csv FILE        scrive anche il registro dei risultati in FILE (CSV con \";\")\n"
-    "  --coverage        elenca anche le regole che nessun caso ha usato\n"
-    "Codice di uscita: 0 se tutti i casi sono superati, 4 se qualcuno non lo è, 2 se il\n"
-    "file di casi o la riga di comando sono sbagliati.\n";
+    "passi, 2 in caso di errore, 3 se ripete all'infinito un ciclo.\n"};
+
+// Its options are read by the diagram command itself; listed here for the usage.
+const cli::TCommand kDiagramCommand{
+    "--diagram",
+    "nastro-run --diagram FILE PROGRAMMA.mdt",
+    {
+        {"--diagram", "FILE",
+         "non esegue: scrive il diagramma degli stati in FILE (.svg, .png o .dot)"},
+    },
+    ""};
+
+// Every command of the runner, the plain run first: one entry each.
+const std::vector<cli::TCommand>& Commands() {
+  static const std::vector<cli::TCommand> commands = {kRunCommand, CheckCommand(), CompareCommand(),
+                                                      kDiagramCommand};
+  return commands;
+}
+
+const std::string& Usage() {
+  static const std::string usage = cli::Usage(Commands());
+  return usage;
+}
 
 struct TOptions {
   int64_t MaxSteps = kDefaultMaxSteps;
@@ -73,40 +82,17 @@ struct TOptions {
   std::optional<std::string> Tape;
 };
 
-// Parses the command line into options; an error text when it does not fit.
-std::optional<std::string> ParseArguments(int argc, char** argv, TOptions& options, bool& help) {
-  std::vector<std::string> positional;
-  bool optionsEnd = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (optionsEnd || arg == "-" || !arg.starts_with('-')) {
-      positional.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnd = true;
-      continue;
-    }
-    if (arg == "-h" || arg == "--help") {
-      help = true;
-      return std::nullopt;
-    }
-    if (arg == "--no-loop-check") {
-      options.LoopCheck = false;
-      continue;
-    }
-    cli::TValueOption option = cli::SplitOption(arg);
-    if (option.Name != "--max-steps" && option.Name != "--tape-out")
-      return "opzione sconosciuta: " + std::string(arg);
-    if (std::optional<std::string> problem = cli::TakeValue(argc, argv, i, option)) return problem;
-    if (option.Name == "--max-steps") {
-      if (std::optional<std::string> problem = cli::ParseMaxSteps(option.Value, options.MaxSteps))
-        return problem;
-    } else {
-      if (option.Value.empty()) return "--tape-out vuole il nome di un file";
-      options.TapeOut = std::string(option.Value);
-    }
+// The plain run's options; an error text when they do not fit.
+std::optional<std::string> ReadRunOptions(const cli::TArguments& args, TOptions& options) {
+  if (const std::optional<std::string> steps = args.Value("--max-steps"))
+    if (std::optional<std::string> problem = cli::ParseMaxSteps(*steps, options.MaxSteps))
+      return problem;
+  options.LoopCheck = !args.Has("--no-loop-check");
+  if (const std::optional<std::string> out = args.Value("--tape-out")) {
+    if (out->empty()) return "--tape-out vuole il nome di un file";
+    options.TapeOut = *out;
   }
+  const std::vector<std::string>& positional = args.Positional;
   if (positional.empty()) return "manca il file del programma";
   if (positional.size() > 2) return "troppi argomenti: " + positional[2];
   options.Program = positional[0];
@@ -119,27 +105,34 @@ int Run(int argc, char** argv) {
     std::cout << "nastro-run " << kVersion << '\n';
     return kHalted;
   }
-  if (IsCheckCommand(argc, argv)) return RunCheckCommand(argc, argv, kUsage);
-  if (const std::optional<int> status = RunDiagramCommand(argc, argv, kUsage)) return *status;
-  TOptions options;
-  bool help = false;
-  if (const std::optional<std::string> problem = ParseArguments(argc, argv, options, help))
-    return cli::UsageError(*problem, kUsage);
-  if (help) {
-    std::cout << kUsage;
+  const std::string& usage = Usage();
+  const cli::TCommand& command = cli::SelectCommand(Commands(), argc, argv);
+  if (command.Selector == kDiagramCommand.Selector)
+    if (const std::optional<int> status = RunDiagramCommand(argc, argv, usage)) return *status;
+  cli::TArguments args;
+  if (std::optional<std::string> problem =
+          cli::ParseArguments(command, Commands(), argc, argv, args))
+    return cli::UsageError(*problem, usage);
+  if (command.Selector == CheckCommand().Selector) return RunCheckCommand(args, usage);
+  if (command.Selector == CompareCommand().Selector) return RunCompareCommand(args, usage);
+  if (args.Help) {
+    std::cout << usage;
     return kHalted;
   }
+  TOptions options;
+  if (const std::optional<std::string> problem = ReadRunOptions(args, options))
+    return cli::UsageError(*problem, usage);
 
   TMachine machine;
   const std::string* loading = &options.Program;  // named when memory runs out
   try {
     if (!LoadProgram(machine, options.Program)) {
-      PrintError(kProgramLoadError);
+      PrintError(ProgramLoadErrorText(options.Program));
       return kFailed;
     }
     if (options.Tape) loading = &*options.Tape;
     if (options.Tape && !LoadInput(machine, *options.Tape)) {
-      PrintError(kTapeLoadError);
+      PrintError(TapeLoadErrorText(*options.Tape));
       return kFailed;
     }
   } catch (const TNastroError& e) {
@@ -161,20 +154,14 @@ int Run(int argc, char** argv) {
                "\": memoria insufficiente.");
     return kFailed;
   }
-  const char* outcome = run.End == TRunEnd::Halt   ? "fermata"
-                        : run.End == TRunEnd::Loop ? "ciclo"
-                                                   : "limite";
   std::cout << "stato: " << machine.CurrentState() << '\n'
             << "passi: " << run.Steps << '\n'
-            << "esito: " << outcome << '\n'
+            << "esito: " << OutcomeName(run.End) << '\n'
             << "testina: " << machine.HeadPos() << '\n'
             << "nastro: " << TapeCells(WorkCells(machine)) << '\n';
-  if (run.End == TRunEnd::Halt)
-    std::cout << "motivo: nessuna regola per lo stato " << run.Halt.State << " e il simbolo "
-              << (run.Halt.Symbol.empty() ? "_" : run.Halt.Symbol) << '\n';
+  if (run.End == TRunEnd::Halt) std::cout << "motivo: " << HaltReasonText(run.Halt) << '\n';
   if (run.End == TRunEnd::Loop)
-    std::cout << "motivo: dal passo " << run.Mu << " ripete un ciclo di " << run.Lambda
-              << " passi\n";
+    std::cout << "motivo: " << LoopReasonText(run.Mu, run.Lambda) << '\n';
   std::cout << std::flush;
 
   if (options.TapeOut) {

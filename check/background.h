@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,11 +36,22 @@ class TBackgroundCheck {
   void Stop();
   bool Stopped() const { return FStop.load(); }
 
+  // Progress, read from any thread: the cases run so far of Cases().size().
+  size_t CasesDone() const { return FCasesDone.load(std::memory_order_relaxed); }
+  // The check ended without results: memory ran out. Failed() first, then Error(), an
+  // Italian sentence for a message box.
+  bool Failed() const { return FFailed.load(std::memory_order_acquire); }
+  std::string Error() const {
+    return FError.empty() ? "Memoria insufficiente: la verifica si è fermata." : FError;
+  }
+
  private:
   std::vector<TRule> FRules;
   std::vector<TCase> FCases;
   TCheckOptions FOptions;
-  std::atomic<bool> FStop{false}, FDone{false};
+  std::atomic<bool> FStop{false}, FDone{false}, FFailed{false};
+  std::atomic<size_t> FCasesDone{0};
+  std::string FError;
   std::vector<TCaseResult> FResults;
   std::thread FThread;  // last: started once everything it reads is in place
 };

@@ -1,5 +1,6 @@
 #include "files/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -69,6 +70,48 @@ std::string TooLargeReason(uint64_t limit) {
   const std::string size =
       limit % kMB == 0 ? std::to_string(limit / kMB) + " MB" : std::to_string(limit) + " byte";
   return "il file supera il limite di " + size;
+}
+
+TTextPosition PositionAt(std::string_view text, size_t offset) {
+  TTextPosition at;
+  offset = std::min(offset, text.size());
+  for (size_t i = 0; i < offset; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      ++at.Line;
+      at.Column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++at.Column;  // continuation bytes belong to the character before
+    }
+  }
+  return at;
+}
+
+std::string PositionText(const TTextPosition& position) {
+  return "riga " + std::to_string(position.Line) + ", colonna " + std::to_string(position.Column);
+}
+
+std::string CharacterName(std::string_view text, size_t offset) {
+  if (offset >= text.size()) return "la fine del file";
+  const auto c = static_cast<unsigned char>(text[offset]);
+  if (text.substr(offset).starts_with("\xEF\xBB\xBF"))
+    return "un segno di ordine dei byte (BOM, U+FEFF) a metà del file: toglilo salvando il file "
+           "in UTF-8 senza BOM";
+  if (text.substr(offset).starts_with("\xEF\xBF\xBD"))
+    return "un carattere illeggibile (U+FFFD): il file non è in UTF-8 o è danneggiato";
+  if (c < 32 || c == 127) {
+    static const char* hex = "0123456789ABCDEF";
+    return std::string("il carattere di controllo 0x") + hex[c >> 4] + hex[c & 15];
+  }
+  size_t end = offset + 1;
+  if (c >= 0xC0)
+    while (end < text.size() && end - offset < 4 &&
+           (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+      ++end;
+  else if (c >= 0x80)
+    return "il byte 0x" + std::string(1, "0123456789ABCDEF"[c >> 4]) + "0123456789ABCDEF"[c & 15] +
+           ", che non è UTF-8";
+  return "\"" + std::string(text.substr(offset, end - offset)) + "\"";
 }
 
 }  // namespace nastro

@@ -75,7 +75,104 @@ void AddDistinct(std::unordered_set<std::string_view>& seen, std::vector<std::st
   if (seen.insert(name).second) names.push_back(name);
 }
 
+// The token at `at` (after white space): its start and its end.
+struct TToken {
+  size_t Start = 0, End = 0;
+  enum { Word, Sign, Stray, None } Kind = None;
+};
+
+TToken TokenAt(std::string_view text, size_t at) {
+  while (at < text.size() && static_cast<unsigned char>(text[at]) <= 32) ++at;
+  TToken t{at, at};
+  if (at >= text.size()) return t;
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (IsWordChar(c)) {
+    while (t.End < text.size() && IsWordChar(static_cast<unsigned char>(text[t.End]))) ++t.End;
+    t.Kind = TToken::Word;
+  } else {
+    t.End = at + 1;
+    t.Kind = kGrammarsyntaxSigns[c] != 0 ? TToken::Sign : TToken::Stray;
+  }
+  return t;
+}
+
 }  // namespace
+
+std::optional<std::string> ProgramTextProblem(std::string_view raw) {
+  // The grammar decides with one token of lookahead and never backs out of a rule
+  // it began, so walking the rule's eleven fields in order finds the same place.
+  const std::string text = SplitLines(raw);
+  const std::string_view view = text;
+  enum TWant { Open, State, Comma, Symbol, Move, Close };
+  static constexpr struct {
+    TWant Want;
+    std::string_view Expected;
+  } kFields[] = {
+      {Open, "\"(\" all'inizio di una regola"},
+      {State, "lo stato di partenza, una parola di lettere e cifre"},
+      {Comma, "\",\" dopo lo stato di partenza"},
+      {Symbol, "il simbolo letto (una parola, un solo segno oppure \"_\")"},
+      {Comma, "\",\" dopo il simbolo letto"},
+      {State, "il nuovo stato, una parola di lettere e cifre"},
+      {Comma, "\",\" dopo il nuovo stato"},
+      {Symbol, "il simbolo da scrivere (una parola, un solo segno oppure \"_\")"},
+      {Comma, "\",\" dopo il simbolo da scrivere"},
+      {Move, "il movimento (>, < oppure -)"},
+      {Close, "\")\" alla fine della regola"},
+  };
+  size_t at = 0;
+  for (;;) {
+    for (size_t field = 0; field < std::size(kFields); ++field) {
+      const TToken t = TokenAt(view, at);
+      if (field == 0 && t.Kind == TToken::None) return std::nullopt;
+      const std::string_view token = view.substr(t.Start, t.End - t.Start);
+      bool fits = false;
+      switch (kFields[field].Want) {
+        case Open:
+          fits = token == "(";
+          break;
+        case State:
+          fits = t.Kind == TToken::Word;
+          break;
+        case Comma:
+          fits = token == ",";
+          break;
+        case Symbol:
+          fits = t.Kind == TToken::Word || (t.Kind == TToken::Sign && IsSign(token[0]));
+          break;
+        case Move:
+          fits = token == ">" || token == "<" || token == "-";
+          break;
+        case Close:
+          fits = token == ")";
+          break;
+      }
+      if (!fits) {
+        std::string found = t.Kind == TToken::Word ? "\"" + std::string(token) + "\""
+                                                   : CharacterName(view, t.Start);
+        // The end of the file is shown right after the last character written.
+        size_t where = t.Start;
+        if (t.Kind == TToken::None)
+          while (where > 0 && static_cast<unsigned char>(view[where - 1]) <= 32) --where;
+        return PositionText(PositionAt(view, where)) + ": atteso " +
+               std::string(kFields[field].Expected) + ", trovato " + found;
+      }
+      at = t.End;
+    }
+  }
+}
+
+std::string ProgramLoadErrorText(const std::string& path) {
+  std::string message(kProgramLoadError);
+  try {
+    if (std::optional<std::string> problem =
+            ProgramTextProblem(ReadTextFile(path, TByteOrderMarks::Utf8OrUtf16)))
+      message += "\r\n" + *problem + ".";
+  } catch (const std::exception&) {
+    // Read once already: a second failure leaves only the general message.
+  }
+  return message;
+}
 
 std::optional<std::vector<TRule>> ParseProgramText(std::string_view text) {
   return ParseLines(SplitLines(text));
@@ -149,6 +246,21 @@ bool LoadProgram(TMachine& machine, const std::string& path) {
   return true;
 }
 
+std::string RuleText(const TRule& rule) {
+  std::string text = "(";
+  text += rule.CurState;
+  text += ',';
+  text += rule.ReadSym.empty() ? "_" : rule.ReadSym;
+  text += ',';
+  text += rule.NextState;
+  text += ',';
+  text += rule.WriteSym.empty() ? "_" : rule.WriteSym;
+  text += ',';
+  text += rule.Move;
+  text += ')';
+  return text;
+}
+
 std::string ProgramText(const std::vector<TRule>& rules) {
   std::string text;
   for (const TRule& rule : rules) {
@@ -157,17 +269,8 @@ std::string ProgramText(const std::vector<TRule>& rules) {
     CheckState(rule.NextState);
     CheckSymbol(rule.WriteSym);
     CheckMove(rule.Move);
-    text += '(';
-    text += rule.CurState;
-    text += ',';
-    text += rule.ReadSym.empty() ? "_" : rule.ReadSym;
-    text += ',';
-    text += rule.NextState;
-    text += ',';
-    text += rule.WriteSym.empty() ? "_" : rule.WriteSym;
-    text += ',';
-    text += rule.Move;
-    text += ")\n";
+    text += RuleText(rule);
+    text += '\n';
   }
   return text;
 }

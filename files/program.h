@@ -16,6 +16,15 @@ namespace nastro {
 // would be: split into lines, each ended by a line feed.
 std::optional<std::vector<TRule>> ParseProgramText(std::string_view text);
 
+// Where a program text stops fitting the grammar and what was expected there:
+// "riga 4, colonna 12: atteso il movimento (>, < oppure -), trovato \"R\"". Nothing
+// for a text that fits.
+std::optional<std::string> ProgramTextProblem(std::string_view text);
+
+// The message for a program file that does not fit: kProgramLoadError, then on a
+// line of its own where and why (the file read again to find it).
+std::string ProgramLoadErrorText(const std::string& path);
+
 // Reads (dropping a UTF-8 or UTF-16 byte-order mark) and parses a file, building
 // the rules as they are read: memory in proportion to the text and the rules.
 // Throws TNastroError when the file cannot be read or there is not memory enough.
@@ -34,6 +43,9 @@ void ApplyProgram(TMachine& machine, std::vector<TRule>&& rules);
 // the file does not fit the grammar (show kProgramLoadError). Throws TNastroError
 // when the file cannot be read or memory runs out, the machine untouched as well.
 bool LoadProgram(TMachine& machine, const std::string& path);
+
+// A rule as the program file writes it: "(q1,0,q2,_,>)", "_" for the blank.
+std::string RuleText(const TRule& rule);
 
 // The file text of these rules, each line ended by a line feed. Throws
 // TNastroError, naming the field, when a rule could not be loaded back: a state

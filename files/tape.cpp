@@ -80,6 +80,35 @@ std::optional<std::vector<std::string>> ParseTapeText(std::string_view text) {
   return symbols;
 }
 
+std::optional<size_t> TapeStrayAt(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c > 32 && !IsWordChar(c) && kGrammarinputSigns[c] == 0) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> TapeTextProblem(std::string_view raw) {
+  const std::string text = SplitLines(raw);
+  const std::optional<size_t> at = TapeStrayAt(text);
+  if (!at) return std::nullopt;
+  return PositionText(PositionAt(text, *at)) + ": trovato " + CharacterName(text, *at) +
+         ", che non può stare in un nastro (usa parole di lettere e cifre, segni, e \"_\" per "
+         "una cella vuota)";
+}
+
+std::string TapeLoadErrorText(const std::string& path) {
+  std::string message(kTapeLoadError);
+  try {
+    if (std::optional<std::string> problem =
+            TapeTextProblem(ReadTextFile(path, TByteOrderMarks::Utf8OrUtf16)))
+      message += "\r\n" + *problem + ".";
+  } catch (const std::exception&) {
+    // Read once already: a second failure leaves only the general message.
+  }
+  return message;
+}
+
 std::optional<TTapeContent> ReadTapeFile(const std::string& path) {
   std::string text = ReadTextFile(path, TByteOrderMarks::Utf8OrUtf16);
   try {

@@ -17,6 +17,18 @@ namespace nastro {
 // be: split into lines, each ended by a line feed.
 std::optional<std::vector<std::string>> ParseTapeText(std::string_view text);
 
+// The offset of the first character of `text` that no tape may hold (not white space,
+// a word character or a sign of the tape grammar); nothing when there is none.
+std::optional<size_t> TapeStrayAt(std::string_view text);
+
+// Where a tape text holds a character no tape may hold: "riga 2, colonna 5:
+// trovato \"(\", che non può stare in un nastro". Nothing for a text that fits.
+std::optional<std::string> TapeTextProblem(std::string_view text);
+
+// The message for a tape file that does not fit: kTapeLoadError, then on a line of
+// its own where and why (the file read again to find it).
+std::string TapeLoadErrorText(const std::string& path);
+
 // What a tape file leaves on a machine: the cells from index 0 on (at most
 // TapeLength; the symbols of a longer file overwrite the first cells as they wrap,
 // so only the last TapeLength are kept) and every distinct symbol of the file, an
@@ -69,6 +81,46 @@ std::string TapeCells(CellAt&& cellAt) {
     out += ' ';
   }
   return out;
+}
+
+// TapeCells of a tape whose filled cells all lie at positions low..high (counted
+// from cell 0, negative to its left), fewer than half the tape apart: then the
+// shortest run holding them is the first to the last, and the rest of the tape is
+// not looked at.
+template <class CellAt>
+std::string TapeCellsWithin(CellAt&& cellAt, int64_t low, int64_t high) {
+  if (high - low + 1 > TapeLength / 2) return TapeCells(cellAt);
+  auto text = [&](int64_t k) { return std::string_view(cellAt(TapeIndex(k))); };
+  while (low <= high && TrimBlanks(text(low)).empty()) ++low;
+  while (high > low && TrimBlanks(text(high)).empty()) --high;
+  std::string out;
+  for (int64_t k = low; k <= high; ++k) {
+    const std::string cell = TrimBlanks(text(k));
+    out += cell.empty() ? std::string_view("_") : std::string_view(cell);
+    out += ' ';
+  }
+  return out;
+}
+
+// The cells a tape file of these symbols leaves, as TapeCells prints them. `symbols`
+// holds size() and operator[] giving each symbol ("" for a blank).
+template <class Symbols>
+std::string SymbolsAsTapeCells(const Symbols& symbols) {
+  static const std::string blank;
+  if (symbols.size() <= static_cast<size_t>(TapeLength / 2))
+    return TapeCellsWithin(
+        [&](int32_t i) -> const std::string& {
+          return static_cast<size_t>(i) < symbols.size() ? symbols[i] : blank;
+        },
+        0, static_cast<int64_t>(symbols.size()) - 1);
+  // A longer file may wrap round: the tape's own rule decides.
+  std::vector<std::string> all;
+  all.reserve(symbols.size());
+  for (size_t i = 0; i < symbols.size(); ++i) all.push_back(symbols[i]);
+  const TTapeContent content = TapeContent(all);
+  return TapeCells([&](int32_t i) -> const std::string& {
+    return static_cast<size_t>(i) < content.Cells.size() ? content.Cells[i] : blank;
+  });
 }
 
 // The tape file text: TapeCells on one line ("_ " for an all-blank tape), then LF.

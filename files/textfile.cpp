@@ -27,6 +27,11 @@ constexpr uint64_t kMaxTextSize = INT32_MAX - 16;
 
 uint64_t gFileSizeLimit = kDefaultFileSizeLimit;
 
+// UTF-16 with an odd number of bytes: the last character was cut off.
+struct TTruncatedUtf16 {};
+constexpr std::string_view kTruncatedUtf16Reason =
+    "il file è in UTF-16 ma ha un numero dispari di byte: l'ultimo carattere è troncato";
+
 // Bytes of UTF-8 for the code point, or for U+FFFD in place of a lone half.
 void AppendUtf8(char*& out, uint32_t cp) {
   if (cp < 0x80) {
@@ -107,6 +112,23 @@ void SplitLinesInPlace(std::string& text) {
   if (w > 0 && text[w - 1] != '\n') text += '\n';
 }
 
+// UTF-16 saved without a byte-order mark, as some editors do: classroom files are
+// almost all ASCII, so every other byte is zero. Nothing when the text does not look
+// so; otherwise whether it is big-endian.
+std::optional<bool> Utf16WithoutMark(std::string_view raw) {
+  const size_t n = std::min<size_t>(raw.size() & ~size_t{1}, 4096);
+  if (n < 2) return std::nullopt;
+  size_t zeroEven = 0, zeroOdd = 0;
+  for (size_t i = 0; i < n; i += 2) {
+    zeroEven += raw[i] == '\0';
+    zeroOdd += raw[i + 1] == '\0';
+  }
+  const size_t units = n / 2;
+  if (zeroOdd * 2 >= units && zeroEven == 0) return false;
+  if (zeroEven * 2 >= units && zeroOdd == 0) return true;
+  return std::nullopt;
+}
+
 // Drops a recognised mark in place, converting UTF-16 into a new text; a text
 // that would outgrow `limit` gives nothing.
 bool DecodeInPlace(std::string& text, TByteOrderMarks marks, uint64_t limit) {
@@ -115,9 +137,14 @@ bool DecodeInPlace(std::string& text, TByteOrderMarks marks, uint64_t limit) {
     text.erase(0, 3);
     return true;
   }
-  if (marks == TByteOrderMarks::Utf8OrUtf16 &&
-      (raw.starts_with("\xFF\xFE") || raw.starts_with("\xFE\xFF"))) {
-    std::optional<std::string> decoded = Utf16ToUtf8(raw.substr(2), raw[0] == '\xFE', limit);
+  if (marks != TByteOrderMarks::Utf8OrUtf16) return true;
+  const bool marked = raw.starts_with("\xFF\xFE") || raw.starts_with("\xFE\xFF");
+  const std::optional<bool> unmarked = marked ? std::nullopt : Utf16WithoutMark(raw);
+  if (marked || unmarked) {
+    const std::string_view units = marked ? raw.substr(2) : raw;
+    if (units.size() % 2 != 0) throw TTruncatedUtf16();
+    std::optional<std::string> decoded =
+        Utf16ToUtf8(units, marked ? raw[0] == '\xFE' : *unmarked, limit);
     if (!decoded) return false;
     text = std::move(*decoded);
     // The room for the last line feed, so that splitting does not copy the text again.
@@ -264,8 +291,13 @@ std::string SplitLines(std::string_view text) {
 
 std::string DecodeText(std::string_view raw, TByteOrderMarks marks) {
   std::string text(raw);
-  if (!DecodeInPlace(text, marks, kMaxTextSize))
-    throw std::length_error("text too long");  // beyond any file that can be read
+  try {
+    if (!DecodeInPlace(text, marks, kMaxTextSize))
+      throw std::length_error("text too long");  // beyond any file that can be read
+  } catch (const TTruncatedUtf16&) {
+    throw TNastroError(
+        "Il testo è in UTF-16 ma ha un numero dispari di byte: l'ultimo carattere è troncato.");
+  }
   return text;
 }
 
@@ -277,11 +309,19 @@ std::string ReadTextFile(const std::string& path, TByteOrderMarks marks) {
     if (!DecodeInPlace(text, marks, limit)) throw FileError("leggere", path, TooLargeReason(limit));
     SplitLinesInPlace(text);
     return text;
+  } catch (const TTruncatedUtf16&) {
+    throw FileError("leggere", path, kTruncatedUtf16Reason);
   } catch (const std::bad_alloc&) {
     throw FileError("leggere", path, kOutOfMemoryReason);
   } catch (const std::length_error&) {
     throw FileError("leggere", path, kOutOfMemoryReason);
   }
+}
+
+std::optional<TFileIdentity> FileIdentity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return TFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 void WriteTextFile(const std::string& path, std::string_view text) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,15 @@ std::string ReadTextFile(const std::string& path, TByteOrderMarks marks);
 // let this user write, is refused. Temporary files that interrupted saves of the
 // same target left behind are removed. Throws TNastroError.
 void WriteTextFile(const std::string& path, std::string_view text);
+
+// What tells two names of one file apart from two files: device and inode, symbolic
+// links followed. Nothing when the name leads to no file.
+struct TFileIdentity {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+std::optional<TFileIdentity> FileIdentity(const std::string& path);
 
 // Writes `bytes` as they are (no line splitting), in the same safe way as WriteTextFile.
 void WriteFileBytes(const std::string& path, std::string_view bytes);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "check/check.h"
 #include "core/text.h"
 #include "files/program.h"
 #include "ui/logic/cell_text.h"
@@ -391,7 +392,8 @@ TChange TSession::Clear() {
 }
 
 TSession::TCheck TSession::ReadCheck(const std::string& casesPath) {
-  std::vector<TCase> cases = ReadCasesFile(casesPath);
+  // The expectations complete: cases that take a reference program's result get it now.
+  std::vector<TCase> cases = LoadCases(casesPath);
   return {std::move(cases), ProgramRules()};
 }
 

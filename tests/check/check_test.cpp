@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "check/background.h"
@@ -49,22 +51,30 @@ TEST(RunCase, RunsAsASingleRunDoes) {
   // The carry runs past cell 0 onto the last cell of the circular tape; the tape is
   // compared from its first to its last non-blank cell, wherever the head is.
   TCaseResult r = RunCase(machine, kIncrement, Parse("1 1 => 1 0 0 | fine"), options);
-  EXPECT_EQ(r, (TCaseResult{"1 0 0 ", "fine", 6, TCaseOutcome::Halted, true, {0, 1, 1, 1, 0, 1}}));
+  EXPECT_EQ(
+      r, (TCaseResult{
+             "1 0 0 ", "fine", 6, TCaseOutcome::Halted, true, {0, 1, 1, 1, 0, 1}, {"fine", "1"}}));
   // The input starts at cell 0, under the head: here a blank, so the carry lands
   // left of it at once.
   r = RunCase(machine, kIncrement, Parse("_ 1 0 1 1 _ => 1 1 0 0"), options);
-  EXPECT_EQ(
-      r, (TCaseResult{"1 _ 1 0 1 1 ", "fine", 2, TCaseOutcome::Halted, false, {0, 0, 1, 0, 0, 1}}));
+  EXPECT_EQ(r, (TCaseResult{"1 _ 1 0 1 1 ",
+                            "fine",
+                            2,
+                            TCaseOutcome::Halted,
+                            false,
+                            {0, 0, 1, 0, 0, 1},
+                            {"fine", "1"}}));
   // Symbols written on both sides of cell 0 (the three-state busy beaver).
   const std::vector<TRule> beaver = {{"A", "", "B", "1", ">"}, {"A", "1", "H", "1", ">"},
                                      {"B", "", "C", "", ">"},  {"B", "1", "B", "1", ">"},
                                      {"C", "", "C", "1", "<"}, {"C", "1", "A", "1", "<"}};
   r = RunCase(machine, beaver, Parse("_ => 1 1 1 1 1 1 | H"), options);
-  EXPECT_EQ(r,
-            (TCaseResult{"1 1 1 1 1 1 ", "H", 14, TCaseOutcome::Halted, true, {1, 1, 1, 1, 1, 1}}));
+  EXPECT_EQ(
+      r, (TCaseResult{
+             "1 1 1 1 1 1 ", "H", 14, TCaseOutcome::Halted, true, {1, 1, 1, 1, 1, 1}, {"H", "1"}}));
   // No rule at all: nothing applied, no state.
   r = RunCase(machine, {}, Parse("1 => 1 | q"), options);
-  EXPECT_EQ(r, (TCaseResult{"1 ", "", 0, TCaseOutcome::Halted, false, {}}));
+  EXPECT_EQ(r, (TCaseResult{"1 ", "", 0, TCaseOutcome::Halted, false, {}, {"", "1"}}));
 }
 
 // A case ends where nastro-run ends on a tape file holding its input: the same
@@ -112,6 +122,9 @@ TEST(RunCase, EndsWhereRunMachineEnds) {
     EXPECT_EQ(got.State, single.CurrentState()) << row.Line;
     EXPECT_EQ(got.Tape, TapeCells(WorkCells(single))) << row.Line;
     EXPECT_EQ(got.UsedRules, single.UsedRules()) << row.Line;
+    // And why it ended, as its "motivo:" line says.
+    EXPECT_EQ(got.Halt, run.Halt) << row.Line;
+    EXPECT_EQ(std::pair(got.Mu, got.Lambda), std::pair(run.Mu, run.Lambda)) << row.Line;
   }
 }
 
@@ -127,8 +140,10 @@ TEST(RunCase, StepLimit) {
   EXPECT_EQ(RunCase(machine, kIncrement, Parse("1 1 => ciclo"), options).Outcome,
             TCaseOutcome::StepLimit);
   options.MaxSteps = 6;
-  EXPECT_EQ(RunCase(machine, kIncrement, Parse("1 1 => ciclo"), options),
-            (TCaseResult{"1 0 0 ", "fine", 6, TCaseOutcome::Halted, false, {0, 1, 1, 1, 0, 1}}));
+  EXPECT_EQ(
+      RunCase(machine, kIncrement, Parse("1 1 => ciclo"), options),
+      (TCaseResult{
+          "1 0 0 ", "fine", 6, TCaseOutcome::Halted, false, {0, 1, 1, 1, 0, 1}, {"fine", "1"}}));
 }
 
 // The rules no case applied: the union over the cases, in rule order.
@@ -208,7 +223,8 @@ TEST(CheckPrograms, SameResultsInTheGivenOrderOnAnyNumberOfThreads) {
   EXPECT_EQ(serial[1].Passed(), 3);
   EXPECT_EQ(serial[2].LoadError,
             "Errore nel caricamento del programma.\nControlla che sia scritto rispettando le "
-            "regole.");
+            "regole.\nriga 1, colonna 11: atteso \")\" alla fine della regola, trovato la fine del "
+            "file.");
   EXPECT_EQ(serial[3].LoadError,
             "Impossibile leggere il file \"" + programs[3] + "\": file o cartella inesistente.");
   for (size_t p : {2, 3}) {
@@ -279,6 +295,87 @@ TEST(BackgroundCheck, SameResultsOrStopped) {
   EXPECT_FALSE(stopped.Done());
   EXPECT_TRUE(stopped.Results().empty());
   TBackgroundCheck dropped(counter, endless, {.MaxSteps = 0});  // the destructor stops it
+}
+
+}  // namespace
+}  // namespace nastro
+
+namespace nastro {
+namespace {
+
+// One runner reused over many programs and cases (what each worker does) gives
+// exactly what a single run on a fresh machine gives: random small programs, random
+// inputs, halts, loops and limits mixed, checked against RunMachine with the loop
+// check from the start.
+TEST(TCaseRunner, ReusedGivesWhatAFreshSingleRunGives) {
+  std::mt19937 random(20261216);
+  const std::vector<std::string> symbols = {"", "0", "1"}, states = {"a", "b", "c"},
+                                 moves = {">", "<", "-"};
+  auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  TMachine shared;
+  TCaseRunner runner(shared);
+  for (int program = 0; program < 60; ++program) {
+    std::vector<TRule> rules;
+    for (const std::string& state : states)
+      for (const std::string& symbol : symbols)
+        if (random() % 4 != 0)
+          rules.push_back({state, symbol, pick(states), pick(symbols), pick(moves)});
+    if (rules.empty()) continue;
+    for (int k = 0; k < 20; ++k) {
+      TCase c;
+      c.Expect = TCaseExpect::AnyTape;
+      for (size_t n = random() % 8; n > 0; --n) c.Input.push_back(pick(symbols));
+      TCheckOptions options;
+      options.MaxSteps = k % 3 == 0 ? 5000 : 50000;
+      const TCaseResult got = runner.Run(rules, c, options);
+
+      TMachine single;
+      ApplyProgram(single, rules);
+      ApplyTape(single, TapeContent(c.Input));
+      single.ResetTape();
+      single.SetCurrentState(rules.front().CurState);
+      const TRunResult run = RunMachine(single, {options.MaxSteps, true});
+      ASSERT_EQ(got.Steps, run.Steps) << program << "/" << k;
+      EXPECT_EQ(got.Outcome, run.End == TRunEnd::Halt   ? TCaseOutcome::Halted
+                             : run.End == TRunEnd::Loop ? TCaseOutcome::Loop
+                                                        : TCaseOutcome::StepLimit);
+      EXPECT_EQ(got.Tape, TapeCells(WorkCells(single)));
+      EXPECT_EQ(got.State, single.CurrentState());
+      EXPECT_EQ(got.Halt, run.Halt);
+      EXPECT_EQ(std::pair(got.Mu, got.Lambda), std::pair(run.Mu, run.Lambda));
+      EXPECT_EQ(got.UsedRules, single.UsedRules());
+    }
+  }
+}
+
+// ShortTape: short tapes as they are, runs of equal cells counted, long ones cut
+// around the count, always within the bound.
+TEST(ShortTape, StaysWithinItsBound) {
+  EXPECT_EQ(ShortTape("", 36), "_");
+  EXPECT_EQ(ShortTape("1 0 1 ", 36), "1 0 1");
+  EXPECT_EQ(ShortTape("1 1 1 1 1 ", 36), "1 1 1 1 1");
+  std::string ones;
+  for (int i = 0; i < 12000; ++i) ones += "1 ";
+  EXPECT_EQ(ShortTape(ones + "0 ", 36), "1\u00D712000 0");
+  std::string mixed;
+  for (int i = 0; i < 5000; ++i) mixed += i % 2 ? "1 " : "0 ";
+  const std::string cut = ShortTape(mixed, 36);
+  EXPECT_TRUE(cut.starts_with("0 1 0 1")) << cut;
+  EXPECT_TRUE(cut.ends_with("0 1 (5.000 celle)")) << cut;
+  EXPECT_NE(cut.find(" \u2026 "), std::string::npos) << cut;
+  std::mt19937 random(7);
+  for (int k = 0; k < 200; ++k) {
+    std::string tape;
+    for (size_t n = random() % 400; n > 0; --n)
+      tape += std::string(1 + random() % 30, "01ab_"[random() % 5]) + " ";
+    const size_t most = 10 + random() % 60;
+    const std::string shown = ShortTape(tape, most);
+    const auto chars = std::count_if(shown.begin(), shown.end(), [](char ch) {
+      return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    });
+    // Within the bound, but for the count of cells when the bound is tiny.
+    EXPECT_LE(static_cast<size_t>(chars), std::max<size_t>(most, 18)) << shown;
+  }
 }
 
 }  // namespace

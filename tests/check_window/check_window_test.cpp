@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,77 @@ TEST_F(CheckWindowTest, ClosingTheWindowGivesUpACheckThatNeverEnds) {
   EXPECT_EQ(frm->lblCount.Caption(), "Superati 1 su 1");
   frm->Start("conta.casi", kCounter, ParseCasesText("_ => ciclo\n", "c"), endless);
   frm.reset();
+}
+
+// A case of 12,000 cells: cut in the table, whole (up to a bound) in the tooltip; the
+// columns fit the next, short check again.
+TEST_F(CheckWindowTest, LongCasesAreCutAndColumnsFitEachCheck) {
+  std::string ones;
+  for (int i = 0; i < 12000; ++i) ones += "1 0 ";
+  Check(kIncrement, ones + "=> 1\n1 => 1 0\n");
+  const std::string input = frm->lvCases.Cell(0, 2);
+  EXPECT_LE(g_utf8_strlen(input.c_str(), -1), static_cast<long>(TfrmCheck::kCellChars));
+  EXPECT_NE(input.find("\u2026"), std::string::npos) << input;
+  EXPECT_NE(input.find("(24.000 celle)"), std::string::npos) << input;
+  EXPECT_EQ(frm->lvCases.Cell(1, 2), "1");
+  const std::string tip = frm->CellTooltip(0, 2);
+  EXPECT_GT(tip.size(), input.size());
+  EXPECT_LE(g_utf8_strlen(tip.c_str(), -1), static_cast<long>(TfrmCheck::kTooltipChars));
+  EXPECT_EQ(frm->CellTooltip(1, 4),
+            "1 0 | fine\nmotivo: nessuna regola per lo stato fine e il "
+            "simbolo 1");
+  RunLoopFor(50);
+  GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(frm->lvCases.TreeView()), 2);
+  const int wide = gtk_tree_view_column_get_width(column);
+  Check(kIncrement, "1 => 1 0\n");
+  RunLoopFor(50);
+  EXPECT_LT(gtk_tree_view_column_get_width(column), wide);
+}
+
+// Many results fill the table a slice at a time: the window answers meanwhile, and the
+// count of rows only grows until every case has its row.
+TEST_F(CheckWindowTest, ManyResultsFillInSlices) {
+  std::string text;
+  const int count = 3 * TfrmCheck::kRowsPerTick + 7;
+  for (int i = 0; i < count; ++i) text += "1 => 1 0\n";
+  frm->Start("molti.casi", kIncrement, ParseCasesText(text, "molti.casi"));
+  frm->Show();
+  ASSERT_TRUE(WaitMapped(frm->Window()));
+  std::vector<int> seen;
+  ASSERT_TRUE(RunLoopUntil(
+      [&] {
+        const int rows = frm->lvCases.RowCount();
+        if (seen.empty() || seen.back() != rows) seen.push_back(rows);
+        return frm->Finished();
+      },
+      60000));
+  EXPECT_EQ(frm->lvCases.RowCount(), count);
+  EXPECT_GE(seen.size(), 3u);  // at least one partial table seen
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(frm->lblCount.Caption(),
+            "Superati " + std::to_string(count) + " su " + std::to_string(count));
+}
+
+// An empty program is said to be one, and nothing runs; "Interrompi" stops a check
+// that never ends, its progress shown meanwhile.
+TEST_F(CheckWindowTest, EmptyProgramAndStop) {
+  frm->Start("prova.casi", {}, ParseCasesText("1 => 1\n", "c"));
+  EXPECT_EQ(frm->lblCount.Caption(), "Il programma non ha regole.");
+  EXPECT_FALSE(frm->Running());
+  EXPECT_EQ(frm->lvCases.RowCount(), 0);
+  TCheckOptions endless;
+  endless.MaxSteps = 0;
+  frm->Start("conta.casi", kCounter, ParseCasesText("1 => 1\n_ => ciclo\n", "c"), endless);
+  frm->Show();
+  ASSERT_TRUE(WaitMapped(frm->Window()));
+  ASSERT_TRUE(
+      RunLoopUntil([&] { return frm->lblProgress.Caption().ends_with(" casi su 2"); }, 5000));
+  EXPECT_TRUE(gtk_widget_is_sensitive(frm->btnStop.Widget()));
+  frm->btnStop.Click();
+  EXPECT_FALSE(frm->Running());
+  EXPECT_EQ(frm->lblCount.Caption(), TfrmCheck::kStoppedText);
+  EXPECT_FALSE(gtk_widget_is_sensitive(frm->btnStop.Widget()));
+  EXPECT_TRUE(frm->Visible());
 }
 
 }  // namespace

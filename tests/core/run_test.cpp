@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -31,6 +33,10 @@ struct TPlain {
   std::map<int32_t, std::string> Cells;  // the non-blank cells
   std::string State;
   int32_t Head = 0;
+  // The head counted without wrapping round, and the least and most it has been.
+  int64_t Unwrapped = 0, Least = 0, Most = 0;
+
+  std::vector<bool> Used;  // by rule index: applied since the start
 
   std::string Cell(int32_t i) const {
     const auto it = Cells.find(i);
@@ -38,19 +44,25 @@ struct TPlain {
   }
   bool Step() {
     const std::string read = Cell(Head);
-    for (const TRule& r : Program) {
+    for (size_t i = 0; i < Program.size(); ++i) {
+      const TRule& r = Program[i];
       if (r.CurState != State || r.ReadSym != read) continue;
+      Used.resize(Program.size());
+      Used[i] = true;
       State = r.NextState;
       if (r.WriteSym.empty())
         Cells.erase(Head);
       else
         Cells[Head] = r.WriteSym;
-      if (r.Move == ">") Head = TapeRight(Head);
-      if (r.Move == "<") Head = TapeLeft(Head);
+      if (r.Move == ">") Head = TapeRight(Head), ++Unwrapped;
+      if (r.Move == "<") Head = TapeLeft(Head), --Unwrapped;
+      Least = std::min(Least, Unwrapped);
+      Most = std::max(Most, Unwrapped);
       return true;
     }
     return false;
   }
+  bool WentRound() const { return Most - Least >= TapeLength - 1; }
   // The whole configuration as one string.
   std::string Key() const {
     std::string k = State + '\n' + std::to_string(Head) + '\n';
@@ -102,8 +114,9 @@ TPlainRun RunPlain(TPlain plain, int64_t most, bool keepConfigs) {
   return ::testing::AssertionSuccess();
 }
 
-void Load(TMachine& m, const TPlain& p, bool sweeps = true) {
+void Load(TMachine& m, const TPlain& p, bool sweeps = true, bool travel = true) {
   m.SetSweeps(sweeps);
+  m.SetTravelSweeps(travel);
   m.SetRules(p.Program);
   m.ClearWorkTape();
   for (const auto& [i, s] : p.Cells) m.SetWorkCell(i, s);
@@ -215,6 +228,110 @@ TEST(Sweep, EndsExactlyAtTheSlice) {
 
 // --- Random programs against the plain stepper ---------------------------------------
 
+// Each state walks one way over a random set of symbols, writing back what it reads (a
+// travel), and does something else on the others; the tape holds those symbols mixed,
+// often across the tape's ends. Many sets hold more than four symbols.
+TPlain RandomTraveller(std::mt19937& rng) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+  const std::vector<std::string> symbols{"", "1", "x", "y", "z", "w"};
+  const char* moves[] = {">", "<", "-"};
+  const int states = 2 + pick(3);
+  TPlain p;
+  for (int q = 0; q < states; ++q) {
+    const std::string name = Name("q", q);
+    const char* way = pick(2) ? ">" : "<";
+    for (const std::string& s : symbols) {
+      if (pick(3) != 0)
+        p.Program.push_back({name, s, name, s, way});
+      else if (pick(4) != 0)
+        p.Program.push_back(
+            {name, s, Name("q", pick(states + 1)), symbols[pick(6)], moves[pick(3)]});
+    }
+  }
+  // A rule no run reaches first, shadowed, or for a state never entered: used stays false.
+  p.Program.push_back({"q0", "1", "q1", "1", ">"});
+  p.Program.push_back({"idle", "", "idle", "", ">"});
+  std::shuffle(p.Program.begin(), p.Program.end(), rng);
+  p.State = "q0";
+  p.Head = pick(2) ? TapeLength - 1 - pick(40) : pick(40);
+  const int width = 8 + pick(40);
+  for (int i = -width; i <= width; ++i)
+    if (pick(5) != 0) p.Cells[TapeIndex(p.Head + i)] = symbols[1 + pick(5)];
+  return p;
+}
+
+// Travel sweeps on and off (and no sweeps at all), bursts and single steps cut anywhere,
+// slices of no time, the loop check on: the same configurations after every burst, the
+// same halts, the same loops (mu and lambda), the same rules used.
+TEST(Travel, AgreesWithPlainSteppingOnRandomTravellers) {
+  constexpr int64_t kMost = 3000;
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    std::mt19937 rng(seed);
+    const TPlain start = RandomTraveller(rng);
+    const TPlainRun plain = RunPlain(start, kMost, false);
+    for (int mode = 0; mode < 3; ++mode) {
+      TMachine m;
+      Load(m, start, mode < 2, mode == 0);
+      m.SetLoopCheck(true);
+      TPlain walk = start;
+      int64_t steps = 0;
+      TBurstResult r;
+      do {
+        m.FFastMode = rng() % 4 != 0;
+        r = m.RunBurst(rng() % 3 == 0 ? 0s : 10s, 1 + rng() % 900);
+        steps += r.Steps;
+        ASSERT_EQ(m.Steps(), steps);
+        if (steps <= kMost) {
+          for (int64_t k = 0; k < r.Steps; ++k) ASSERT_TRUE(walk.Step()) << "seed " << seed;
+          ASSERT_TRUE(SameConfiguration(m, walk)) << "seed " << seed << " mode " << mode;
+          std::vector<bool> used = walk.Used;
+          used.resize(start.Program.size());
+          ASSERT_EQ(m.UsedRules(), used) << "seed " << seed << " mode " << mode;
+        }
+      } while (r.End != TBurstEnd::NoRule && r.End != TBurstEnd::Loop && steps < 20 * kMost);
+      if (plain.HaltAt >= 0) {
+        EXPECT_EQ(r.End, TBurstEnd::NoRule) << "seed " << seed;
+        EXPECT_EQ(steps, plain.HaltAt) << "seed " << seed;
+      } else if (plain.Mu >= 0) {
+        ASSERT_EQ(r.End, TBurstEnd::Loop) << "seed " << seed << " mode " << mode;
+        EXPECT_EQ(*m.Loop(), (TLoop{plain.Mu, plain.Lambda, steps})) << "seed " << seed;
+      } else {
+        EXPECT_GT(steps, kMost) << "seed " << seed;
+      }
+    }
+  }
+}
+
+// A walk over a tape full of mixed symbols goes round and round: the loop is the same
+// (proven at the same step) whether the walk is swept or stepped; a step limit or a
+// slice inside the walk ends exactly there.
+TEST(Travel, RoundAMixedTape) {
+  TPlain start;
+  start.Program = {{"A", "1", "A", "1", "<"}, {"A", "x", "A", "x", "<"}, {"A", "y", "A", "y", "<"}};
+  start.State = "A";
+  start.Head = 17;
+  for (int32_t i = 0; i < TapeLength; ++i) start.Cells[i] = i % 7 == 0 ? "y" : i % 3 ? "1" : "x";
+  std::optional<TRunResult> first;
+  for (int mode = 0; mode < 3; ++mode) {
+    TMachine m;
+    Load(m, start, mode < 2, mode == 0);
+    const TRunResult r = RunMachine(m, {0, true});
+    EXPECT_EQ(r.End, TRunEnd::Loop);
+    EXPECT_EQ(r.Mu, 0);
+    EXPECT_EQ(r.Lambda, TapeLength);
+    if (first) {
+      EXPECT_EQ(r.Steps, first->Steps) << mode;
+    }
+    first = r;
+    for (int64_t limit : {int64_t{1}, int64_t{18}, int64_t{19}, int64_t{TapeLength} + 5}) {
+      Load(m, start, mode < 2, mode == 0);
+      const TRunResult cut = RunMachine(m, {limit, false});
+      EXPECT_EQ(cut.End, TRunEnd::Limit);
+      EXPECT_EQ(m.HeadPos(), TapeIndex(17 - limit)) << mode << " " << limit;
+    }
+  }
+}
+
 // Bursts of random length (and single steps), with sweeps on and off and the loop check
 // on: the same halts, the same loops (mu and lambda), the same configurations.
 TEST(Run, AgreesWithPlainSteppingOnRandomPrograms) {
@@ -252,6 +369,68 @@ TEST(Run, AgreesWithPlainSteppingOnRandomPrograms) {
         // No repetition within kMost steps: none can have been proven by then.
         EXPECT_GT(steps, kMost) << "seed " << seed;
       }
+    }
+  }
+}
+
+// --- The head going round the tape ---------------------------------------------------
+
+// Whether the head has been on every cell: exact at the step where it first holds, across
+// sweeps, wrapping, bursts cut anywhere, and after going back.
+TEST(HeadWentRound, ExactAtEveryStepAroundTheTurn) {
+  const struct {
+    const char* Name;
+    Rules Program;
+    int32_t Head;
+    int Mixed;  // cells from the head on, alternately "1" and "x", when not 0
+  } cases[] = {
+      {"FillRight", {{"A", "", "A", "1", ">"}}, 5, 0},
+      {"TwoStatesRightFromTheMiddle", {{"A", "", "B", "", ">"}, {"B", "", "A", "", ">"}}, 50000, 0},
+      {"LeftOverMixedSymbols",
+       {{"A", "", "A", "", "<"}, {"A", "1", "A", "1", "<"}, {"A", "x", "A", "x", "<"}},
+       7,
+       300},
+      {"BackAndForthFirst",
+       {{"A", "", "B", "1", "<"},
+        {"B", "", "C", "", ">"},
+        {"C", "1", "D", "1", ">"},
+        {"D", "", "D", "", ">"}},
+       0,
+       0},
+  };
+  constexpr int64_t N = TapeLength;
+  for (const auto& c : cases) {
+    TPlain start;
+    start.Program = c.Program;
+    start.State = "A";
+    start.Head = c.Head;
+    for (int i = 0; i < c.Mixed; ++i) start.Cells[TapeIndex(c.Head - i)] = i % 2 ? "x" : "1";
+    // The plain stepper's answer at every step up to 2N + 5.
+    std::vector<bool> round{false};
+    TPlain p = start;
+    for (int64_t t = 0; t < 2 * N + 5 && p.Step(); ++t) round.push_back(p.WentRound());
+    const int64_t first = std::find(round.begin(), round.end(), true) - round.begin();
+    ASSERT_LT(first, static_cast<int64_t>(round.size())) << c.Name;
+    for (bool sweeps : {true, false}) {
+      TMachine m;
+      Load(m, start, sweeps);
+      m.SetHistorySpacing(4099, 6);  // the way back starts from checkpoints on the way
+      m.FFastMode = true;
+      EXPECT_FALSE(m.HeadWentRound()) << c.Name;
+      int64_t at = 0;
+      const int64_t end = static_cast<int64_t>(round.size()) - 1;
+      for (int64_t stop : {first - 2, first - 1, first, first + 1, std::min(first + 1000, end)}) {
+        m.RunBurst(10s, stop - at);
+        at = stop;
+        ASSERT_EQ(m.Steps(), at) << c.Name;
+        EXPECT_EQ(m.HeadWentRound(), round[at]) << c.Name << " step " << at << " sweeps " << sweeps;
+      }
+      for (int64_t back : {first - 1, first, first - 2, int64_t{0}, std::min(first + 1000, end)}) {
+        ASSERT_TRUE(m.GoToStep(back));
+        EXPECT_EQ(m.HeadWentRound(), round[back]) << c.Name << " back to " << back;
+      }
+      m.RestartHistory();
+      EXPECT_FALSE(m.HeadWentRound()) << c.Name;
     }
   }
 }
@@ -395,6 +574,15 @@ TEST(History, StepBackAndJumpsGiveTheSameConfigurations) {
     const TBurstResult r = m.RunBurst(10s);
     EXPECT_EQ(m.HighestStep(), here + r.Steps);
     ASSERT_TRUE(SameConfiguration(m, plain.Configs[here + r.Steps]));
+    // And the history kept from there on (checkpoints after the dropped ones) is exact.
+    m.FFastMode = true;
+    m.RunBurst(10s, target - m.Steps());
+    ASSERT_EQ(m.Steps(), target);
+    for (int jump = 0; jump < 25; ++jump) {
+      const int64_t n = static_cast<int64_t>(rng() % (target + 1));
+      ASSERT_TRUE(m.GoToStep(n));
+      ASSERT_TRUE(SameConfiguration(m, plain.Configs[n])) << "seed " << seed << " step " << n;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/machine.h"
 #include "files/errors.h"
 #include "tests/files/temp_dir.h"
 
@@ -121,6 +122,93 @@ TEST(CaseFile, ReadsAsTheOtherLoadersDo) {
     EXPECT_EQ(std::string(e.what()), "Impossibile leggere il file \"" + dir.File("manca.casi") +
                                          "\": file o cartella inesistente.");
   }
+}
+
+// Comments after a case, points, a reference program, and the bounds of a line.
+TEST(CaseGrammar, CommentsPointsAndReference) {
+  const TCaseFile file = ParseCaseFile(
+      "1 1 => 1 1 | fine # la somma\n"
+      "a#b =>#   # un \"#\" attaccato a un simbolo è un simbolo\n"
+      "punti 3\n"
+      "1 => 1\n"
+      "riferimento: soluzione.mdt\n"
+      "1 0 1   # solo l'ingresso\n"
+      "punti 0\n"
+      "_ => ciclo\n",
+      "prove/classe.casi");
+  ASSERT_EQ(file.Cases.size(), 5u);
+  EXPECT_EQ(file.Cases[0], (TCase{1, {"1", "1"}, TCaseExpect::Tape, "1 1 ", "fine"}));
+  EXPECT_EQ(file.Cases[1], (TCase{2, {"a", "#", "b"}, TCaseExpect::Tape, "# "}));
+  EXPECT_EQ(file.Cases[2].Points, 3);
+  EXPECT_EQ(file.Cases[3], (TCase{6, {"1", "0", "1"}, TCaseExpect::Reference, "", {}, 3, true}));
+  EXPECT_EQ(file.Cases[4].Points, 0);
+  EXPECT_EQ(file.Cases[0].Points, 1);
+  EXPECT_TRUE(file.HasPoints);
+  EXPECT_EQ(file.Reference, "prove/soluzione.mdt");
+  EXPECT_EQ(file.ReferenceLine, 5);
+  EXPECT_EQ(CaseExpectedText(file.Cases[3]), "(riferimento)");
+  EXPECT_FALSE(ParseCaseFile("1 => 1\n", "c.casi").HasPoints);
+  EXPECT_FALSE(file.ReferenceStates);
+  const TCaseFile states = ParseCaseFile("riferimento con stato: /corso/p.mdt\na b\n", "c.casi");
+  EXPECT_EQ(states.Reference, "/corso/p.mdt");
+  EXPECT_TRUE(states.ReferenceStates);
+
+  const std::string at = "Il file di casi \"classe.casi\", riga ";
+  const struct {
+    std::string Text, Message;
+  } refused[] = {
+      {"punti due\n1 => 1", "1: dopo \"punti\" ci vuole un numero intero da 0 a 1000."},
+      {"punti 1001\n1 => 1", "1: dopo \"punti\" ci vuole un numero intero da 0 a 1000."},
+      {"riferimento:\n1", "1: dopo \"riferimento:\" ci vuole il nome di un programma."},
+      {"riferimento: a.mdt\nriferimento: b.mdt\n1",
+       "2: il programma di riferimento è già indicato alla riga 1."},
+      // Only the lines after the reference may leave out the result.
+      {"1\nriferimento: a.mdt\n",
+       "1: manca \"=>\" tra il nastro di ingresso e il risultato atteso."},
+  };
+  for (const auto& row : refused) EXPECT_EQ(Refusal(row.Text), at + row.Message) << row.Text;
+  // An input longer than the tape would wrap onto cell 0.
+  std::string longInput;
+  for (int i = 0; i < TapeLength + 1; ++i) longInput += "1 ";
+  EXPECT_EQ(Refusal("# lungo\n" + longInput + "=> 1"),
+            at + "2: il nastro di ingresso ha 100000 celle, più delle 99999 del nastro della "
+                 "macchina.");
+  EXPECT_EQ(Refusal("1 => " + longInput),
+            at + "1: il nastro atteso ha 100000 celle, più delle 99999 del nastro della macchina.");
+  longInput.resize(longInput.size() - 2);
+  EXPECT_EQ(Refusal(longInput + "=> 1"), "");
+}
+
+// Characters that cannot be seen are named: a byte-order mark in mid-file, a
+// control character; UTF-16 cut short is said so.
+TEST(CaseFile, InvisibleAndTruncatedCharactersAreNamed) {
+  EXPECT_EQ(Refusal("1 => 1\n\xEF\xBB\xBF"
+                    "1 => 1\n"),
+            "Il file di casi \"classe.casi\", riga 2: il nastro di ingresso contiene un segno "
+            "di ordine dei byte (BOM, U+FEFF) a metà del file: toglilo salvando il file in UTF-8 "
+            "senza BOM, che non può stare in un nastro: usa parole di lettere e cifre, segni, e "
+            "\"_\" per una cella vuota.");
+  EXPECT_NE(Refusal("1\x7F => 1").find("contiene il carattere di controllo 0x7F,"),
+            std::string::npos);
+  TTempDir dir;
+  const std::string cut = dir.Write("cut.casi", std::string("\xFF\xFE"
+                                                            "1\0=\0>\0"
+                                                            "1",
+                                                            9));
+  try {
+    ReadCasesFile(cut);
+    FAIL();
+  } catch (const TNastroError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Impossibile leggere il file \"" + cut +
+                  "\": il file è in UTF-16 ma ha un numero dispari di byte: l'ultimo carattere è "
+                  "troncato.");
+  }
+  // Without a byte-order mark UTF-16 is recognised by its zero bytes.
+  const std::string bare = dir.Write("bare.casi", std::string("1\0=\0>\0"
+                                                              "0\0\n\0",
+                                                              10));
+  EXPECT_EQ(ReadCasesFile(bare), ParseCasesText("1 => 0", bare));
 }
 
 TEST(CaseFile, TextsShownForACase) {

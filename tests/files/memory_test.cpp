@@ -10,6 +10,7 @@
 #include <map>
 #include <new>
 
+#include "files/cases.h"
 #include "files/errors.h"
 #include "files/program.h"
 #include "files/tape.h"
@@ -217,6 +218,63 @@ TEST(OutOfMemory, UnderAnAddressSpaceLimit) {
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(message, "Impossibile leggere il file \"" + path + "\": memoria insufficiente.");
+#endif
+}
+
+// A case file within 8 times its size (and a little room) in memory, and beyond any
+// room a message naming it: in a child process under an address-space limit.
+TEST(OutOfMemory, CaseFilesKeepTheirCellsCompactly) {
+#ifdef NASTRO_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#else
+  TTempDir dir;
+  const std::string path = dir.File("grande.casi");
+  uint64_t size = 0;
+  {
+    std::ofstream out(path);
+    std::string line;
+    for (int i = 0; i < 2000; ++i) line += i % 3 ? "1 " : "0 ";
+    line += "=> *\n";
+    for (; size < (8u << 20); size += line.size()) out << line;
+  }
+  // What the child says: the number of cases read, or the message.
+  auto readUnder = [&](rlim_t room) {
+    int pipe[2];
+    EXPECT_EQ(::pipe(pipe), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(pipe[0]);
+      std::ifstream statm("/proc/self/statm");
+      long pages = 0;
+      statm >> pages;
+      const rlim_t bytes = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + room;
+      const rlimit limit{bytes, bytes};
+      ::setrlimit(RLIMIT_AS, &limit);
+      std::string message;
+      try {
+        message = std::to_string(ReadCasesFile(path).size());
+      } catch (const TNastroError& e) {
+        message = e.what();
+      } catch (const std::exception& e) {
+        message = std::string("other: ") + e.what();
+      }
+      (void)!::write(pipe[1], message.data(), message.size());
+      ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return message;
+  };
+  // Cells kept as strings took some 16 times the file.
+  EXPECT_EQ(readUnder(8 * size + (16 << 20)), std::to_string(size / 4005));
+  EXPECT_EQ(readUnder(size / 2),
+            "Impossibile leggere il file \"" + path + "\": memoria insufficiente.");
 #endif
 }
 

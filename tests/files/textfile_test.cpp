@@ -70,12 +70,19 @@ TEST(DecodeText, ByteOrderMarks) {
        Utf8OrUtf16,
        "\xEF\xBF\xBD"
        "a"},  // lone half
-      {std::string("\xFF\xFE"
-                   "a\0b",
-                   5),
-       Utf8OrUtf16, "a\xEF\xBF\xBD"},  // odd length
+      // Without a mark, recognised by the zero bytes of ASCII text.
+      {std::string("(\0a\0,\0", 6), Utf8OrUtf16, "(a,"},
+      {std::string("\0(\0a\0,\0\n", 8), Utf8OrUtf16, "(a,\n"},
+      {std::string("(\0a\0", 4), Utf8, std::string("(\0a\0", 4)},
+      {std::string("a\0\0b", 4), Utf8OrUtf16, std::string("a\0\0b", 4)},  // neither order
   };
   for (const TCase& c : cases) EXPECT_EQ(DecodeText(c.Raw, c.Marks), c.Text) << c.Raw;
+  // An odd last byte: the last character was cut off, which is said, not guessed.
+  for (const std::string odd : {std::string("\xFF\xFE"
+                                            "a\0b",
+                                            5),
+                                std::string("a\0b\0c", 5)})
+    EXPECT_THROW(DecodeText(odd, Utf8OrUtf16), TNastroError);
 }
 
 TEST(ReadTextFile, DecodesAndSplits) {

@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const auto rules = ParseProgramText(text);
   FUZZ_CHECK(rules.has_value() == (parser.Root() == 0));
+  // The error's position is found exactly for the texts the parser refuses.
+  FUZZ_CHECK(ProgramTextProblem(text).has_value() == !rules.has_value());
   if (!rules) return 0;
   FUZZ_CHECK(parser.Count() == static_cast<int32_t>(12 * rules->size() + 1));
   // The rules read one at a time are the rules of the whole tree.

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const auto symbols = ParseTapeText(text);
   FUZZ_CHECK(symbols.has_value() == (parser.Root() == 0));
+  FUZZ_CHECK(TapeTextProblem(text).has_value() == !symbols.has_value());
   if (!symbols) return 0;
   FUZZ_CHECK(parser.Count() == static_cast<int32_t>(symbols->size() + 1));
   // The symbols read one at a time are the children of the whole tree.

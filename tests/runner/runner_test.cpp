@@ -110,7 +110,7 @@ TEST(Runner, EndlessLoops) {
       // Stays on one cell in one state: configuration 0 comes back after 1 step.
       {{Fixture("loop.mdt")},
        Lines("s", 1, std::string("ciclo"), 0, "") +
-           "motivo: dal passo 0 ripete un ciclo di 1 passi\n"},
+           "motivo: dal passo 0 ripete un ciclo di 1 passo\n"},
       // Writes x, then goes back and forth between cells 1 and 2 from step 2 on.
       {{Fixture("ping-pong.mdt")},
        Lines("d", 5, std::string("ciclo"), 1, "x ") +
@@ -157,11 +157,15 @@ TEST(Runner, FileAndGrammarErrors) {
   };
   const std::string missing = dir.File("missing.mdt");
   const TCase cases[] = {
+      // The seed's message, then where the file stops fitting and why.
       {{Fixture("sign-state.mdt")},
-       "Errore nel caricamento del programma.\nControlla che sia scritto rispettando le regole.\n",
+       "Errore nel caricamento del programma.\nControlla che sia scritto rispettando le regole.\n"
+       "riga 2, colonna 7: atteso il nuovo stato, una parola di lettere e cifre, trovato \"*\".\n",
        ""},
       {{Fixture("increment.mdt"), Fixture("stray.dat")},
-       "Errore nel caricamento del nastro.\nControlla che sia scritto rispettando le regole.\n",
+       "Errore nel caricamento del nastro.\nControlla che sia scritto rispettando le regole.\n"
+       "riga 1, colonna 5: trovato \"è\", che non può stare in un nastro (usa parole di lettere e "
+       "cifre, segni, e \"_\" per una cella vuota).\n",
        ""},
       {{missing},
        "Impossibile leggere il file \"" + missing + "\": file o cartella inesistente.\n",

@@ -175,7 +175,9 @@ TEST_F(FileCommandsTest, ARefusedProgramChangesNothing) {
     dialogs.MessageAnswers.push_back(IDOK);
     LoadProgram(Write("bad.mdt", text));
     ASSERT_EQ(dialogs.Messages.size(), 1u) << text;
-    EXPECT_EQ(dialogs.Messages[0].Text, kProgramLoadError);
+    // The seed's message first, then where the file stops fitting.
+    EXPECT_TRUE(dialogs.Messages[0].Text.starts_with(std::string(kProgramLoadError) + "\r\nriga "))
+        << dialogs.Messages[0].Text;
     EXPECT_EQ(dialogs.Messages[0].Caption, "Errore");
     EXPECT_EQ(dialogs.Messages[0].Flags, 16);
     EXPECT_EQ(Snapshot(), before) << text;
@@ -302,7 +304,10 @@ TEST_F(FileCommandsTest, ARefusedTapeChangesNothing) {
   dialogs.MessageAnswers.push_back(IDOK);
   LoadTape(Write("bad.dat", "ab(c\n"));
   ASSERT_EQ(dialogs.Messages.size(), 1u);
-  EXPECT_EQ(dialogs.Messages[0].Text, kTapeLoadError);
+  EXPECT_EQ(dialogs.Messages[0].Text, std::string(kTapeLoadError) +
+                                          "\r\nriga 1, colonna 3: trovato \"(\", che non può "
+                                          "stare in un nastro (usa parole di lettere e cifre, "
+                                          "segni, e \"_\" per una cella vuota).");
   EXPECT_EQ(dialogs.Messages[0].Caption, "Errore");
   EXPECT_EQ(dialogs.Messages[0].Flags, 16);
   EXPECT_EQ(Snapshot(), before);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "files/errors.h"
+#include "files/tape.h"
+
 namespace nastro::ui {
 
 namespace {
@@ -12,14 +15,32 @@ enum { colMark, colLine, colInput, colExpected, colGot, colSteps };
 
 constexpr int kWidth = 760, kHeight = 480;
 
+// A text for a tooltip: broken into lines of about 80 characters at spaces.
+std::string Wrapped(const std::string& text) {
+  std::string out;
+  size_t column = 0;
+  for (char c : text) {
+    if (c == ' ' && column >= 80) {
+      out += '\n';
+      column = 0;
+      continue;
+    }
+    out += c;
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column;
+  }
+  return out;
+}
+
 }  // namespace
 
 TfrmCheck::TfrmCheck()
     : TForm(kWidth, kHeight, 14),
       lblCount(*this),
       lblHint(*this),
+      lblProgress(*this),
       lvCases(*this, {"Esito", "Riga", "Ingresso", "Atteso", "Ottenuto", "Passi"}),
       lblUnused(*this),
+      btnStop(*this),
       btnClose(*this) {
   SetCaption("Verifica");
   SetMinSize(480, 300);
@@ -39,11 +60,21 @@ TfrmCheck::TfrmCheck()
   gtk_label_set_line_wrap(GTK_LABEL(lblUnused.Label()), TRUE);
   gtk_label_set_line_wrap_mode(GTK_LABEL(lblUnused.Label()), PANGO_WRAP_WORD_CHAR);
   gtk_widget_set_size_request(lblUnused.Label(), kWidth - 24, -1);
+  lblProgress.SetBounds(420, 16, kWidth - 432, 20);
+  lblProgress.SetAnchors(akLeft | akTop | akRight);
+  btnStop.SetCaption("Interrompi");
+  btnStop.SetBounds(kWidth - 260, kHeight - 42, 120, 32);
+  btnStop.SetAnchors(akRight | akBottom);
+  gtk_widget_set_sensitive(btnStop.Widget(), FALSE);
   btnClose.SetCaption("Chiudi");
   btnClose.SetBounds(kWidth - 132, kHeight - 42, 120, 32);
   btnClose.SetAnchors(akRight | akBottom);
-  SetTabOrder({&lvCases, &btnClose});
+  SetTabOrder({&lvCases, &btnStop, &btnClose});
+  // Every cell's whole text on demand: the table itself holds only cut texts.
+  gtk_widget_set_has_tooltip(lvCases.TreeView(), TRUE);
+  g_signal_connect(lvCases.TreeView(), "query-tooltip", G_CALLBACK(QueryTooltip), this);
 
+  btnStop.OnClick = [this] { Stop(); };
   btnClose.OnClick = [this] { btnCloseClick(); };
   lvCases.OnDblClick = [this](int row) {
     if (OnCaseChosen && row >= 0 && row < static_cast<int>(Results().size())) OnCaseChosen(row);
@@ -67,24 +98,37 @@ void TfrmCheck::Start(const std::string& casesName, std::vector<TRule> rules,
   Stop();
   FCheck.reset();
   FShown = false;
+  FNextRow = -1;
   SetCaption("Verifica \u2014 " + casesName);
   lvCases.Clear();
+  FitColumns();
   lblCount.SetFontColor(0x000000);
-  lblCount.SetCaption(kRunningText);
   lblUnused.SetCaption("");
+  lblProgress.SetCaption("");
+  if (rules.empty()) {
+    // Nothing to run: "Superati 0 su N" would blame the cases.
+    lblCount.SetFontColor(clCaseFailed);
+    lblCount.SetCaption(std::string(kNoRulesError));
+    return;
+  }
+  lblCount.SetCaption(kRunningText);
   FCheck = std::make_unique<TBackgroundCheck>(std::move(rules), std::move(cases), options);
+  gtk_widget_set_sensitive(btnStop.Widget(), TRUE);
   tmrPoll.SetEnabled(true);
 }
 
 void TfrmCheck::Stop() {
   if (!Running()) return;
-  tmrPoll.SetEnabled(false);
   FCheck->Stop();
-  // Every case may have run just before the request.
-  if (FCheck->Done())
-    ShowResults();
-  else
-    lblCount.SetCaption(kStoppedText);
+  gtk_widget_set_sensitive(btnStop.Widget(), FALSE);
+  // Every case may have run just before the request: then the rows still come.
+  if (FCheck->Done()) {
+    if (FNextRow < 0) ShowResults();
+    return;
+  }
+  tmrPoll.SetEnabled(false);
+  lblProgress.SetCaption("");
+  lblCount.SetCaption(kStoppedText);
 }
 
 const std::vector<TCase>& TfrmCheck::Cases() const {
@@ -102,26 +146,37 @@ std::string TfrmCheck::StartState() const {
 }
 
 void TfrmCheck::tmrPollTimer() {
-  if (!FCheck || !FCheck->Done()) return;
-  tmrPoll.SetEnabled(false);
+  if (!FCheck) return;
+  if (FNextRow >= 0) {
+    AddRows();
+    return;
+  }
+  if (FCheck->Failed()) {
+    // Memory ran out on the check's threads: said here, the grid untouched.
+    tmrPoll.SetEnabled(false);
+    gtk_widget_set_sensitive(btnStop.Widget(), FALSE);
+    lblProgress.SetCaption("");
+    lblCount.SetFontColor(clCaseFailed);
+    lblCount.SetCaption(FCheck->Error());
+    return;
+  }
+  if (!FCheck->Done()) {
+    lblProgress.SetCaption(std::to_string(FCheck->CasesDone()) + " casi su " +
+                           std::to_string(FCheck->Cases().size()));
+    return;
+  }
+  gtk_widget_set_sensitive(btnStop.Widget(), FALSE);
   ShowResults();
 }
 
 void TfrmCheck::ShowResults() {
   const std::vector<TCase>& cases = FCheck->Cases();
   const std::vector<TCaseResult>& results = FCheck->Results();
-  int passed = 0;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const TCaseResult& got = results[i];
-    passed += got.Passed ? 1 : 0;
-    const int row =
-        lvCases.AddRow({got.Passed ? kPassedMark : kFailedMark, std::to_string(cases[i].Line),
-                        CaseInputText(cases[i]), CaseExpectedText(cases[i]), CaseGotText(got),
-                        std::to_string(got.Steps)});
-    lvCases.SetCellStyle(row, colMark, got.Passed ? clCasePassed : clCaseFailed, true);
-  }
+  const auto passed =
+      std::count_if(results.begin(), results.end(), [](const TCaseResult& r) { return r.Passed; });
   lblCount.SetCaption("Superati " + std::to_string(passed) + " su " + std::to_string(cases.size()));
-  lblCount.SetFontColor(passed == static_cast<int>(cases.size()) ? clCasePassed : clCaseFailed);
+  lblCount.SetFontColor(passed == static_cast<long>(cases.size()) ? clCasePassed : clCaseFailed);
+  lblProgress.SetCaption("");
 
   const std::vector<TRule>& rules = FCheck->Rules();
   const std::vector<size_t> unused = UnusedRules(results, rules.size());
@@ -129,7 +184,102 @@ void TfrmCheck::ShowResults() {
   for (size_t rule : unused) text += " " + RuleText(rules[rule]);
   if (unused.empty()) text += " nessuna";
   lblUnused.SetCaption(text);
+  FNextRow = 0;
+  AddRows();
+}
+
+void TfrmCheck::AddRows() {
+  const std::vector<TCase>& cases = FCheck->Cases();
+  const std::vector<TCaseResult>& results = FCheck->Results();
+  const int count = static_cast<int>(cases.size());
+  const int end = std::min(count, FNextRow + kRowsPerTick);
+  for (int i = FNextRow; i < end; ++i) {
+    const TCaseResult& got = results[i];
+    const TCase& c = cases[i];
+    const int row = lvCases.AddRow(
+        {got.Passed ? kPassedMark : kFailedMark, std::to_string(c.Line),
+         CutText(ShortTape(SymbolsAsTapeCells(c.Input), kCellChars), kCellChars),
+         CutText(c.Expect == TCaseExpect::Tape
+                     ? ShortTape(c.Tape, kCellChars) + (c.State ? " | " + *c.State : "")
+                     : CaseExpectedText(c),
+                 kCellChars),
+         CutText(std::string(got.Outcome == TCaseOutcome::Halted
+                                 ? ""
+                                 : std::string(OutcomeName(got.Outcome)) + " (") +
+                     ShortTape(got.Tape, kCellChars) + " | " + got.State +
+                     (got.Outcome == TCaseOutcome::Halted ? "" : ")"),
+                 kCellChars),
+         std::to_string(got.Steps)});
+    lvCases.SetCellStyle(row, colMark, got.Passed ? clCasePassed : clCaseFailed, true);
+  }
+  FNextRow = end;
+  if (FNextRow < count) {
+    tmrPoll.SetEnabled(true);
+    lblProgress.SetCaption("righe " + std::to_string(FNextRow) + " su " + std::to_string(count));
+    return;
+  }
+  tmrPoll.SetEnabled(false);
+  lblProgress.SetCaption("");
+  FNextRow = -1;
   FShown = true;
+}
+
+void TfrmCheck::FitColumns() {
+  // Widths follow the texts of this check, never those of an earlier one: reset while the
+  // table is empty, they grow with the rows added.
+  gtk_tree_view_columns_autosize(GTK_TREE_VIEW(lvCases.TreeView()));
+}
+
+std::string TfrmCheck::CellTooltip(int row, int column) const {
+  if (!FCheck || !FCheck->Done() || row < 0 || row >= static_cast<int>(FCheck->Cases().size()))
+    return "";
+  const TCase& c = FCheck->Cases()[row];
+  const TCaseResult& got = FCheck->Results()[row];
+  switch (column) {
+    case colInput:
+      return ShortTape(SymbolsAsTapeCells(c.Input), kTooltipChars);
+    case colExpected:
+      return c.Expect == TCaseExpect::Tape
+                 ? ShortTape(c.Tape, kTooltipChars) + (c.State ? " | " + *c.State : "")
+                 : CaseExpectedText(c);
+    case colGot: {
+      std::string text = ShortTape(got.Tape, kTooltipChars) + " | " + got.State;
+      if (got.Outcome != TCaseOutcome::Halted)
+        text = std::string(OutcomeName(got.Outcome)) + " (" + text + ")";
+      if (const std::string reason = CaseReasonText(got); !reason.empty())
+        text += "\nmotivo: " + reason;
+      return text;
+    }
+    default:
+      return "";
+  }
+}
+
+gboolean TfrmCheck::QueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyboard,
+                                 GtkTooltip* tooltip, gpointer self) {
+  auto* form = static_cast<TfrmCheck*>(self);
+  GtkTreeView* tree = GTK_TREE_VIEW(widget);
+  GtkTreePath* path = nullptr;
+  if (!gtk_tree_view_get_tooltip_context(tree, &x, &y, keyboard, nullptr, &path, nullptr))
+    return FALSE;
+  gint bx = 0, by = 0;
+  gtk_tree_view_convert_widget_to_bin_window_coords(tree, x, y, &bx, &by);
+  GtkTreeViewColumn* column = nullptr;
+  gtk_tree_view_get_path_at_pos(tree, bx, by, nullptr, &column, nullptr, nullptr);
+  const int row = gtk_tree_path_get_indices(path)[0];
+  int index = -1;
+  GList* columns = gtk_tree_view_get_columns(tree);
+  index = g_list_index(columns, column);
+  g_list_free(columns);
+  const std::string text = form->CellTooltip(row, index);
+  if (text.empty()) {
+    gtk_tree_path_free(path);
+    return FALSE;
+  }
+  gtk_tooltip_set_text(tooltip, Wrapped(text).c_str());
+  gtk_tree_view_set_tooltip_cell(tree, tooltip, path, column, nullptr);
+  gtk_tree_path_free(path);
+  return TRUE;
 }
 
 void TfrmCheck::btnCloseClick() {

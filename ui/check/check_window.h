@@ -4,8 +4,10 @@
 // below the table the rules that no case used. Double-clicking a row hands the case
 // to the main window (OnCaseChosen), which puts its input on the tape.
 //
-// The check runs on TBackgroundCheck's threads; tmrPoll collects the results on the
-// GTK thread, which is the only one that touches a widget.
+// The check runs on TBackgroundCheck's threads; tmrPoll shows its progress and collects
+// the results on the GTK thread, which is the only one that touches a widget, adding the
+// rows a slice at a time so that a large result never holds the window. Long texts are
+// cut in the table; the tooltip of a cell shows them whole (up to a bound).
 #pragma once
 
 #include <functional>
@@ -53,21 +55,34 @@ class TfrmCheck : public TForm {
   static constexpr const char* kFailedMark = "\u2718";
   static constexpr const char* kRunningText = "Verifica in corso\u2026";
   static constexpr const char* kStoppedText = "Verifica interrotta.";
+  // The table cuts its texts to this many characters; the tooltip holds more.
+  static constexpr size_t kCellChars = 60;
+  static constexpr size_t kTooltipChars = 2000;
+  // Rows added per tick of tmrPoll.
+  static constexpr int kRowsPerTick = 2000;
 
-  TLabel lblCount, lblHint;
+  TLabel lblCount, lblHint, lblProgress;
   TListView lvCases;
   TLabel lblUnused;
-  TButton btnClose;
+  TButton btnStop, btnClose;
   TTimer tmrPoll;
+
+  // The whole text of a cell, as its tooltip shows it ("" for none).
+  std::string CellTooltip(int row, int column) const;
 
  private:
   void tmrPollTimer();
   void ShowResults();
+  void AddRows();
+  void FitColumns();
   void btnCloseClick();
   void FormClose();
+  static gboolean QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
+                               gpointer self);
 
   std::unique_ptr<TBackgroundCheck> FCheck;
   bool FShown = false;
+  int FNextRow = -1;  // the next row to add while the results are being shown; -1: none
 };
 
 }  // namespace nastro::ui

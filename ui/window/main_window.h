@@ -172,7 +172,7 @@ class TfrmMain : public TForm {
   void btnLoadInputClick();
   void btnSaveInputClick();
   // A tape just loaded is shown from cell 0, where the head now stands.
-  void ShowLoadedInput(const std::optional<TChange>& change);
+  void ShowLoadedInput(const std::optional<TChange>& change, const std::string& name);
   void btnAzzeraProgramClick();
 
   // "Indietro" and "Vai al passo" (run_control.cpp), "Verifica" (case_check.cpp), "Diagramma"

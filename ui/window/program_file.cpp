@@ -13,7 +13,7 @@ bool TfrmMain::LoadProgram(const std::string& name) {
   // refuses changes nothing either and is answered here.
   const std::optional<TChange> change = FSession.LoadProgram(name);
   if (!change) {
-    FDialogs.MessageBox(std::string(kProgramLoadError), std::string(kErrorCaption),
+    FDialogs.MessageBox(ProgramLoadErrorText(name), std::string(kErrorCaption),
                         MB_OK | MB_ICONERROR);
     return false;
   }

@@ -11,14 +11,13 @@ namespace nastro::ui {
 bool TfrmMain::LoadInput(const std::string& name) {
   // A file that cannot be read throws; one the grammar refuses changes nothing either.
   const std::optional<TChange> change = FSession.LoadTape(name);
-  ShowLoadedInput(change);
+  ShowLoadedInput(change, name);
   return change.has_value();
 }
 
-void TfrmMain::ShowLoadedInput(const std::optional<TChange>& change) {
+void TfrmMain::ShowLoadedInput(const std::optional<TChange>& change, const std::string& name) {
   if (!change) {
-    FDialogs.MessageBox(std::string(kTapeLoadError), std::string(kErrorCaption),
-                        MB_OK | MB_ICONERROR);
+    FDialogs.MessageBox(TapeLoadErrorText(name), std::string(kErrorCaption), MB_OK | MB_ICONERROR);
     return;
   }
   Refresh(*change);
@@ -42,7 +41,8 @@ void TfrmMain::btnSaveInputClick() {
   const std::optional<std::string> name = FDialogs.SaveFile(dlgSave);
   if (!name) return;
   // Read back at once, so that tapes, list and strip hold exactly what the file holds.
-  ShowLoadedInput(FSession.SaveTape(WithExtension(*name, ".dat")));
+  const std::string file = WithExtension(*name, ".dat");
+  ShowLoadedInput(FSession.SaveTape(file), file);
 }
 
 }  // namespace nastro::ui
