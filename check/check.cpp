@@ -407,4 +407,37 @@ std::vector<TCase> LoadCases(const std::string& path, const TCheckOptions& optio
   return std::move(file.Cases);
 }
 
+TCaseRow CaseRow(const TCase& c, const TCaseResult& got, size_t most) {
+  TCaseRow row;
+  row.Passed = got.Passed;
+  row.Mark = got.Passed ? kPassedMark : kFailedMark;
+  row.Line = std::to_string(c.Line);
+  row.Input = CutText(ShortTape(SymbolsAsTapeCells(c.Input), most), most);
+  row.Expected = CutText(c.Expect == TCaseExpect::Tape
+                             ? ShortTape(c.Tape, most) + (c.State ? " | " + *c.State : "")
+                             : CaseExpectedText(c),
+                         most);
+  const bool halted = got.Outcome == TCaseOutcome::Halted;
+  row.Got = CutText((halted ? "" : std::string(OutcomeName(got.Outcome)) + " (") +
+                        ShortTape(got.Tape, most) + " | " + got.State + (halted ? "" : ")"),
+                    most);
+  row.Steps = std::to_string(got.Steps);
+  return row;
+}
+
+std::string PassedText(const std::vector<TCaseResult>& results) {
+  const auto passed =
+      std::count_if(results.begin(), results.end(), [](const TCaseResult& r) { return r.Passed; });
+  return "Superati " + std::to_string(passed) + " su " + std::to_string(results.size());
+}
+
+std::string UnusedRulesText(const std::vector<TRule>& rules,
+                            const std::vector<TCaseResult>& results) {
+  const std::vector<size_t> unused = UnusedRules(results, rules.size());
+  std::string text = "Regole mai usate:";
+  for (size_t rule : unused) text += " " + RuleText(rules[rule]);
+  if (unused.empty()) text += " nessuna";
+  return text;
+}
+
 }  // namespace nastro

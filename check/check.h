@@ -67,6 +67,22 @@ std::string CutText(std::string_view text, size_t most);
 // 12345 as "12.345".
 std::string ThousandsText(int64_t n);
 
+// What a results table shows of one case ("Verifica" in the window and the web page): the
+// mark, the line, the input, the expected and the obtained result, each cut at `most`
+// characters, and the steps.
+struct TCaseRow {
+  bool Passed = false;
+  std::string Mark, Line, Input, Expected, Got, Steps;
+};
+inline constexpr const char* kPassedMark = "\u2714";
+inline constexpr const char* kFailedMark = "\u2718";
+TCaseRow CaseRow(const TCase& c, const TCaseResult& got, size_t most);
+// "Superati 5 su 8".
+std::string PassedText(const std::vector<TCaseResult>& results);
+// "Regole mai usate: (q0,1,q1,1,>) ..." or "Regole mai usate: nessuna".
+std::string UnusedRulesText(const std::vector<TRule>& rules,
+                            const std::vector<TCaseResult>& results);
+
 // Whether a run that ended this way meets the case's expectation.
 bool CasePasses(const TCase& c, const TCaseResult& got);
 

@@ -135,7 +135,8 @@ std::vector<TCompareResult> ComparePrograms(const std::vector<TRule>& reference,
         }
       });
   if (failure) {
-    const size_t p = std::min(failure->Item / std::max<uint64_t>(blocks, 1), programs.size() - 1);
+    const size_t p = static_cast<size_t>(
+        std::min<uint64_t>(failure->Item / std::max<uint64_t>(blocks, 1), programs.size() - 1));
     throw TOutOfMemoryError("Memoria insufficiente: il confronto del programma \"" + programs[p] +
                             "\" si è fermato.");
   }

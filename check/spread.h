@@ -116,9 +116,16 @@ std::optional<TFailure> SpreadOver(size_t count, const TCheckOptions& options, W
     }
   }
   {
-    std::vector<std::jthread> pool;
+    // Joined on leaving the block (std::jthread is missing from some standard libraries, the
+    // WebAssembly build's among them, where no thread starts and this one does all the work).
+    struct TPool {
+      std::vector<std::thread> Threads;
+      ~TPool() {
+        for (std::thread& t : Threads) t.join();
+      }
+    } pool;
     for (unsigned i = 1; i < threads; ++i) try {
-        pool.emplace_back(worker, i);
+        pool.Threads.emplace_back(worker, i);
       } catch (const std::system_error&) {
         break;  // fewer threads, the same work: this one takes what is left
       }

@@ -66,7 +66,7 @@ TEST_F(CheckWindowTest, OneRowPerCaseWithItsMarkTheCountAndTheRulesNeverUsed) {
                                            "Atteso", "Ottenuto", "Passi"};
   for (int c = 0; c < 6; ++c) EXPECT_EQ(frm->lvCases.ColumnTitle(c), titles[c]);
   ASSERT_EQ(frm->lvCases.RowCount(), 4);
-  const std::string ok = TfrmCheck::kPassedMark, bad = TfrmCheck::kFailedMark;
+  const std::string ok = nastro::kPassedMark, bad = nastro::kFailedMark;
   EXPECT_EQ(Row(0),
             (std::vector<std::string>{ok, "2", "1 0 1 1", "1 1 0 0", "1 1 0 0 | fine", "8"}));
   EXPECT_EQ(Row(1),

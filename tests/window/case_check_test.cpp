@@ -59,7 +59,7 @@ TEST_F(CaseCheckTest, ChecksTheGridsProgramOnTheCaseFile) {
   EXPECT_TRUE(Results()->Visible());
   EXPECT_EQ(Results()->lblCount.Caption(), "Superati 3 su 4");
   ASSERT_EQ(Results()->lvCases.RowCount(), 4);
-  EXPECT_EQ(Results()->lvCases.Cell(3, 0), TfrmCheck::kFailedMark);
+  EXPECT_EQ(Results()->lvCases.Cell(3, 0), nastro::kFailedMark);
   EXPECT_EQ(Results()->lvCases.Cell(3, 4), "1 0 | fine");
   // The case with the blank input never walks right over a 0.
   EXPECT_EQ(Results()->lblUnused.Caption(), "Regole mai usate: nessuna");
@@ -90,7 +90,7 @@ TEST_F(CaseCheckTest, ADoubleClickPutsTheCaseOnTheTapeReadyToStep) {
   frm->btnStep.Click();
   Verify(folder.Write("c.casi", "1 0 1 1 => 1 1 0 0\n0 x 1 => 0 x 1 | fine\n"));
   WaitResults();
-  ASSERT_EQ(Results()->lvCases.Cell(1, 0), TfrmCheck::kFailedMark);
+  ASSERT_EQ(Results()->lvCases.Cell(1, 0), nastro::kFailedMark);
   DoubleClickRow(1);
   // The strip holds the input from cell 0 and nothing after it, and so do both tapes.
   const std::vector<std::string> expected = {"0", "x", "1", "", "", "", "", ""};

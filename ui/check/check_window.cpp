@@ -170,19 +170,13 @@ void TfrmCheck::tmrPollTimer() {
 }
 
 void TfrmCheck::ShowResults() {
-  const std::vector<TCase>& cases = FCheck->Cases();
   const std::vector<TCaseResult>& results = FCheck->Results();
-  const auto passed =
-      std::count_if(results.begin(), results.end(), [](const TCaseResult& r) { return r.Passed; });
-  lblCount.SetCaption("Superati " + std::to_string(passed) + " su " + std::to_string(cases.size()));
-  lblCount.SetFontColor(passed == static_cast<long>(cases.size()) ? clCasePassed : clCaseFailed);
+  const bool allPassed =
+      std::all_of(results.begin(), results.end(), [](const TCaseResult& r) { return r.Passed; });
+  lblCount.SetCaption(PassedText(results));
+  lblCount.SetFontColor(allPassed ? clCasePassed : clCaseFailed);
   lblProgress.SetCaption("");
-
-  const std::vector<TRule>& rules = FCheck->Rules();
-  const std::vector<size_t> unused = UnusedRules(results, rules.size());
-  std::string text = "Regole mai usate:";
-  for (size_t rule : unused) text += " " + RuleText(rules[rule]);
-  if (unused.empty()) text += " nessuna";
+  const std::string text = UnusedRulesText(FCheck->Rules(), results);
   lblUnused.SetCaption(text);
   FNextRow = 0;
   AddRows();
@@ -194,23 +188,9 @@ void TfrmCheck::AddRows() {
   const int count = static_cast<int>(cases.size());
   const int end = std::min(count, FNextRow + kRowsPerTick);
   for (int i = FNextRow; i < end; ++i) {
-    const TCaseResult& got = results[i];
-    const TCase& c = cases[i];
-    const int row = lvCases.AddRow(
-        {got.Passed ? kPassedMark : kFailedMark, std::to_string(c.Line),
-         CutText(ShortTape(SymbolsAsTapeCells(c.Input), kCellChars), kCellChars),
-         CutText(c.Expect == TCaseExpect::Tape
-                     ? ShortTape(c.Tape, kCellChars) + (c.State ? " | " + *c.State : "")
-                     : CaseExpectedText(c),
-                 kCellChars),
-         CutText(std::string(got.Outcome == TCaseOutcome::Halted
-                                 ? ""
-                                 : std::string(OutcomeName(got.Outcome)) + " (") +
-                     ShortTape(got.Tape, kCellChars) + " | " + got.State +
-                     (got.Outcome == TCaseOutcome::Halted ? "" : ")"),
-                 kCellChars),
-         std::to_string(got.Steps)});
-    lvCases.SetCellStyle(row, colMark, got.Passed ? clCasePassed : clCaseFailed, true);
+    const TCaseRow r = CaseRow(cases[i], results[i], kCellChars);
+    const int row = lvCases.AddRow({r.Mark, r.Line, r.Input, r.Expected, r.Got, r.Steps});
+    lvCases.SetCellStyle(row, colMark, r.Passed ? clCasePassed : clCaseFailed, true);
   }
   FNextRow = end;
   if (FNextRow < count) {

@@ -51,8 +51,6 @@ class TfrmCheck : public TForm {
   std::function<void(int caseIndex)> OnCaseChosen;
 
   // The mark of a passed and of a failed case.
-  static constexpr const char* kPassedMark = "\u2714";
-  static constexpr const char* kFailedMark = "\u2718";
   static constexpr const char* kRunningText = "Verifica in corso\u2026";
   static constexpr const char* kStoppedText = "Verifica interrotta.";
   // The table cuts its texts to this many characters; the tooltip holds more.
