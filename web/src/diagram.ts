@@ -1,6 +1,7 @@
 // "Diagramma": the state diagram in a window of its own over the page, laid out from the
 // session's DOT text (the desktop's), with the current state and the rule that applies next
 // highlighted as the desktop's diagram window does.
+import { movable } from "./panel";
 import type { FromWorker, Snapshot, ToWorker } from "./protocol";
 
 const panel = document.getElementById("frmDiagram") as HTMLElement;
@@ -25,20 +26,7 @@ export function wireDiagram(send: (m: ToWorker) => void) {
     send({ kind: "command", name: "showDiagram", args: [0] });
   });
   document.getElementById("btnDiagramFit")!.addEventListener("click", fit);
-  // The window moves by its title bar, so it can be put where it covers nothing needed.
-  const header = panel.querySelector("header") as HTMLElement;
-  header.addEventListener("pointerdown", (e) => {
-    if ((e.target as HTMLElement).tagName === "BUTTON") return;
-    const start = { x: e.clientX, y: e.clientY, left: panel.offsetLeft, top: panel.offsetTop };
-    header.setPointerCapture(e.pointerId);
-    const move = (m: PointerEvent) => {
-      panel.style.left = `${start.left + m.clientX - start.x}px`;
-      panel.style.top = `${Math.max(0, start.top + m.clientY - start.y)}px`;
-      panel.style.right = "auto";
-    };
-    header.addEventListener("pointermove", move);
-    header.addEventListener("pointerup", () => header.removeEventListener("pointermove", move), { once: true });
-  });
+  movable(panel);
   body.addEventListener(
     "wheel",
     (e) => {

@@ -1,6 +1,7 @@
 // The page: the desktop window's controls, drawn from the session's snapshots. A control's
 // event is one message to the worker (one call on the session); everything shown comes from
 // the snapshot that follows, along one path (render).
+import { showCheck, wireCheck } from "./check";
 import { followSnapshot, openDiagram, showDiagramText, wireDiagram } from "./diagram";
 import type { FromWorker, Lists, Snapshot, ToWorker, View } from "./protocol";
 
@@ -333,6 +334,10 @@ worker.onmessage = (event: MessageEvent<FromWorker>) => {
     case "diagram":
       showDiagramText(m);
       break;
+    case "checkProgress":
+    case "checkResults":
+      showCheck(m);
+      break;
   }
 };
 
@@ -375,6 +380,7 @@ click("btnAzzeraProgram", () => {
 click("btnTrasferisci", () => command("writeTape"));
 click("btnDiagram", () => openDiagram(send));
 wireDiagram(send);
+wireCheck(send);
 click("btnInsertProgram", () => command("insertRow", focusRow));
 click("btnAppendProgram", () => command("appendRow", focusRow));
 click("btnMoveUpProgram", () => command("moveRowUp", focusRow));

@@ -47,7 +47,8 @@ export type ToWorker =
   | { kind: "load"; op: "loadProgram" | "loadTape"; file: File }
   | { kind: "save"; op: "saveProgram" | "saveTape"; name: string }
   | { kind: "example"; program: string; tape?: string }
-  | { kind: "diagram" };
+  | { kind: "diagram" }
+  | { kind: "check"; files: File[] };
 
 export type FromWorker =
   | { kind: "ready" }
@@ -55,4 +56,16 @@ export type FromWorker =
   | { kind: "focusRow"; row: number }
   | { kind: "message"; text: string }
   | { kind: "download"; name: string; bytes: Uint8Array }
-  | { kind: "diagram"; version: number; dot?: string; tooLarge?: string };
+  | { kind: "diagram"; version: number; dot?: string; tooLarge?: string }
+  | { kind: "checkProgress"; done: number; cases: number }
+  | { kind: "checkResults"; results: CheckResults };
+
+// The results of "Verifica", as the desktop's results window shows them.
+export interface CheckResults {
+  cases: number;
+  count: string; // "Superati 5 su 8"
+  allPassed: boolean;
+  unused: string; // "Regole mai usate: ..."
+  rows: string[][]; // mark, line, input, expected, got, steps (cut for the table)
+  fullRows: string[][]; // the same, cut much later (tooltips)
+}

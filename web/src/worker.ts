@@ -63,16 +63,36 @@ function tick() {
   publish();
 }
 
-function mountFile(file: File): string {
-  // The picked file is read where it lies (no copy): the file layer checks its size first and
-  // refuses what is too large, with the desktop's message.
+function mountFiles(files: File[]): string[] {
+  // Picked files are read where they lie (no copy): the file layer checks a file's size first
+  // and refuses what is too large, with the desktop's message. Files picked together lie in
+  // one folder, so a case file finds the reference program it names beside it.
   try {
     module.FS.unmount(kFolder);
   } catch {
     // nothing mounted yet
   }
-  module.FS.mount(module.FS.filesystems.WORKERFS, { files: [file] }, kFolder);
-  return `${kFolder}/${file.name}`;
+  module.FS.mount(module.FS.filesystems.WORKERFS, { files }, kFolder);
+  return files.map((f) => `${kFolder}/${f.name}`);
+}
+
+// A check runs a slice of cases at a time, so that "Interrompi" and every other message are
+// answered between two slices.
+let checkRunning = false;
+function checkSlice() {
+  if (!checkRunning) return;
+  const done: number = session.checkSome(kSliceMs);
+  const cases: number = session.checkCases();
+  if (done < cases) {
+    post({ kind: "checkProgress", done, cases });
+    setTimeout(checkSlice, 0);
+    return;
+  }
+  checkRunning = false;
+  // The table's cells are cut as the window's; the tooltips hold far more.
+  const results = session.checkResults(60);
+  results.fullRows = session.checkResults(2000).rows;
+  post({ kind: "checkResults", results });
 }
 
 // An example is fetched from the page's own folder, then loaded as a picked file would be.
@@ -102,19 +122,29 @@ function handle(message: ToWorker) {
       post({ kind: "diagram", version: snapshot().diagramVersion ?? 0, dot: d.dot, tooLarge: d.tooLarge });
       return;
     }
+    case "check": {
+      const paths = mountFiles(message.files);
+      const cases = paths.find((p) => p.toLowerCase().endsWith(".casi")) ?? paths[0];
+      const problem: string = session.startCheck(cases);
+      checkRunning = !problem;
+      if (problem) post({ kind: "message", text: problem });
+      else setTimeout(checkSlice, 0);
+      break;
+    }
     case "example":
       openExample(message.program, message.tape).catch((e) =>
         post({ kind: "message", text: `Impossibile aprire l'esempio: ${String(e)}` }),
       );
       return;
     case "command": {
+      if (message.name === "stopCheck") checkRunning = false;
       const result = session[message.name](...message.args);
       if (typeof result === "number" && message.name.endsWith("Row"))
         post({ kind: "focusRow", row: result });
       break;
     }
     case "load": {
-      const problem: string = session[message.op](mountFile(message.file));
+      const problem: string = session[message.op](mountFiles([message.file])[0]);
       if (problem) post({ kind: "message", text: problem });
       break;
     }

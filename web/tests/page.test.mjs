@@ -228,3 +228,27 @@ test("Diagramma draws the program and follows the run, as the desktop's diagram"
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test("Verifica checks the grid's program as the desktop does; a double click puts a case on the tape", async () => {
+  const { page, errors } = await openPage();
+  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "palindrome" });
+  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "inizio");
+  const chooser = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "Verifica" }).click();
+  await (await chooser).setFiles(path.join(examples, "palindrome.casi"));
+  const results = page.getByRole("dialog", { name: "Verifica — palindrome.casi" });
+  await results.locator("#checkCount.passed, #checkCount.failed").waitFor();
+  const cases = (await readFile(path.join(examples, "palindrome.casi"), "utf8"))
+    .split("\n").filter((l) => l.includes("=>") && !l.trimStart().startsWith("#")).length;
+  assert.equal(await results.locator("#checkCount").textContent(), `Superati ${cases} su ${cases}`);
+  assert.equal(await results.locator("tbody tr").count(), cases);
+  assert.match(await results.locator("#checkUnused").textContent(), /^Regole mai usate:/);
+  // The first case on the tape: its input on the strip, a new run from the first rule's state.
+  const input = (await results.locator("tbody tr").first().locator("td").nth(2).textContent()).split(" ");
+  await results.locator("tbody tr").first().dblclick();
+  await page.waitForFunction((first) => document.querySelector("#sbInput input")?.value === first, input[0] === "_" ? "" : input[0]);
+  assert.equal(await text(page, "lblSteps"), "Passi: 0");
+  assert.equal(await text(page, "lblState"), "inizio");
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -5,9 +5,11 @@
 #include <emscripten/bind.h>
 
 #include <chrono>
+#include <memory>
 #include <new>
 #include <string>
 
+#include "check/check.h"
 #include "diagram/dot.h"
 #include "diagram/layout.h"
 #include "files/errors.h"
@@ -93,6 +95,60 @@ class TWebSession {
     return d;
   }
 
+  // "Verifica": the grid's program on the cases of a case file, run here a few at a time
+  // between the page's messages (no threads in the page's module), as the window's check runs
+  // them. "" when the check has started, else the message to show.
+  std::string StartCheck(const std::string& path) {
+    FCheck.reset();
+    return Guard([&] {
+      TSession::TCheck check = FSession.ReadCheck(path);
+      if (check.Rules.empty()) return std::string(kNoRulesError);
+      FCheck = std::make_unique<TWebCheck>(std::move(check));
+      return std::string();
+    });
+  }
+  // Runs cases for about `ms` milliseconds; answers how many are done (all: the check is over).
+  int CheckSome(double ms) {
+    if (!FCheck) return 0;
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(static_cast<int64_t>(ms * 1000));
+    TWebCheck& c = *FCheck;
+    while (c.Results.size() < c.Cases.size() && std::chrono::steady_clock::now() < until)
+      c.Results.push_back(c.Runner.Run(c.Rules, c.Cases[c.Results.size()], TCheckOptions{}));
+    return static_cast<int>(c.Results.size());
+  }
+  int CheckCases() const { return FCheck ? static_cast<int>(FCheck->Cases.size()) : 0; }
+  void StopCheck() { FCheck.reset(); }
+  // The results window's texts, once every case has run.
+  val CheckResults(int most) const {
+    val r = val::object();
+    if (!FCheck) return r;
+    const TWebCheck& c = *FCheck;
+    r.set("cases", static_cast<int>(c.Cases.size()));
+    r.set("count", PassedText(c.Results));
+    r.set("unused", UnusedRulesText(c.Rules, c.Results));
+    bool all = true;
+    val rows = val::array();
+    for (size_t i = 0; i < c.Results.size(); ++i) {
+      const TCaseRow row = CaseRow(c.Cases[i], c.Results[i], static_cast<size_t>(most));
+      all = all && row.Passed;
+      val cells = val::array();
+      for (const std::string* t :
+           {&row.Mark, &row.Line, &row.Input, &row.Expected, &row.Got, &row.Steps})
+        cells.call<void>("push", *t);
+      rows.call<void>("push", cells);
+    }
+    r.set("allPassed", all);
+    r.set("rows", rows);
+    return r;
+  }
+  // A case chosen in the results: its input on the strip and the tape, the machine in the
+  // state every case started from, ready for "Passo".
+  void PutCase(int i) {
+    if (!FCheck || i < 0 || i >= static_cast<int>(FCheck->Cases.size())) return;
+    FSession.PutOnTape(TapeContent(FCheck->Cases[i].Input), FCheck->Rules.front().CurState);
+  }
+
   // --- What the views show ----------------------------------------------------------------
   val Snapshot(int rowFirst, int rowCount, int cellFirst, int cellCount) {
     const TMachine& m = FSession.Machine();
@@ -176,7 +232,18 @@ class TWebSession {
     ++FDiagramVersion;
   }
 
+  struct TWebCheck {
+    explicit TWebCheck(TSession::TCheck check)
+        : Cases(std::move(check.Cases)), Rules(std::move(check.Rules)) {}
+    std::vector<TCase> Cases;
+    std::vector<TRule> Rules;
+    std::vector<TCaseResult> Results;
+    TMachine Machine;
+    TCaseRunner Runner{Machine};
+  };
+
   TSession FSession;
+  std::unique_ptr<TWebCheck> FCheck;
   bool FDiagramShown = false;
   std::vector<TRule> FDiagramRules;
   std::string FDiagramInitial;
@@ -218,6 +285,12 @@ EMSCRIPTEN_BINDINGS(nastro_session) {
       .function("saveTape", &TWebSession::SaveTape)
       .function("showDiagram", &TWebSession::ShowDiagram)
       .function("diagram", &TWebSession::Diagram)
+      .function("startCheck", &TWebSession::StartCheck)
+      .function("checkSome", &TWebSession::CheckSome)
+      .function("checkCases", &TWebSession::CheckCases)
+      .function("stopCheck", &TWebSession::StopCheck)
+      .function("checkResults", &TWebSession::CheckResults)
+      .function("putCase", &TWebSession::PutCase)
       .function("snapshot", &TWebSession::Snapshot)
       .function("lists", &TWebSession::Lists);
 }
