@@ -72,12 +72,17 @@ console.log(`pagina pronta da localhost: mediana ${median(readies)} ms (5 apertu
   for (let i = 0; i < 3; ++i) {
     await page.getByRole("button", { name: "Reset" }).click();
     await page.waitForFunction(() => document.getElementById("lblSteps").textContent === "Passi: 0");
-    const t0 = Date.now();
-    await page.keyboard.press("F5");
-    await page.waitForFunction(() => document.getElementById("lblSteps").textContent === "Passi: 47.176.870", null, { timeout: 120000 });
-    times.push(Date.now() - t0);
+    // From the click on "Avvia" to the counter showing the halt, measured inside the page.
+    times.push(await page.evaluate(() => new Promise((done) => {
+      const steps = document.getElementById("lblSteps");
+      const t0 = performance.now();
+      new MutationObserver((_, o) => {
+        if (steps.textContent === "Passi: 47.176.870") { o.disconnect(); done(performance.now() - t0); }
+      }).observe(steps, { childList: true, characterData: true, subtree: true });
+      document.getElementById("btnStart").click();
+    })));
   }
-  console.log(`busy beaver 5 a velocità 0 in Chromium: mediana ${median(times)} ms (3 corse)`);
+  console.log(`busy beaver 5 a velocità 0 in Chromium, da "Avvia" a "Passi: 47.176.870": mediana ${median(times).toFixed(1)} ms (3 corse)`);
   await page.close();
 }
 
