@@ -174,7 +174,7 @@ int Run(int argc, char** argv) {
               << (run.Halt.Symbol.empty() ? "_" : run.Halt.Symbol) << '\n';
   if (run.End == TRunEnd::Loop)
     std::cout << "motivo: dal passo " << run.Mu << " ripete un ciclo di " << run.Lambda
-              << " passi\n";
+              << (run.Lambda == 1 ? " passo\n" : " passi\n");
   std::cout << std::flush;
 
   if (options.TapeOut) {

@@ -110,7 +110,7 @@ TEST(Runner, EndlessLoops) {
       // Stays on one cell in one state: configuration 0 comes back after 1 step.
       {{Fixture("loop.mdt")},
        Lines("s", 1, std::string("ciclo"), 0, "") +
-           "motivo: dal passo 0 ripete un ciclo di 1 passi\n"},
+           "motivo: dal passo 0 ripete un ciclo di 1 passo\n"},
       // Writes x, then goes back and forth between cells 1 and 2 from step 2 on.
       {{Fixture("ping-pong.mdt")},
        Lines("d", 5, std::string("ciclo"), 1, "x ") +

@@ -23,6 +23,10 @@ class TfrmMainProbe {
   static void ShowProgram(TfrmMain& f) { f.ShowProgram(); }
   static void ReadProgramGrid(TfrmMain& f) { f.ReadProgramGrid(); }
   static void ShowInput(TfrmMain& f) { f.ShowInput(); }
+  static void EnsureProgramRows(TfrmMain& f, int32_t rows) { f.EnsureProgramRows(rows); }
+  static TCellRect ProgramCellGeometry(const TfrmMain& f, int cell) {
+    return f.ProgramCellGeometry(cell);
+  }
   // The diagram window, once "Diagramma" made it.
   static TfrmDiagram* Diagram(TfrmMain& f) { return f.FDiagram.get(); }
   // "Verifica": the results window, once made.

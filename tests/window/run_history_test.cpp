@@ -83,10 +83,36 @@ TEST_F(RunHistoryTest, TheCounterCountsStepsSinceTheLastReset) {
   EXPECT_EQ(Steps(), "Passi: 0");
 }
 
+// A program longer than the grid's view: the mark stays in view as the run and "Indietro" move
+// it, so the rule that applies next is always seen.
+TEST_F(RunHistoryTest, TheGridScrollsToTheMarkedRule) {
+  std::vector<test::TRow> rows;
+  for (int i = 0; i < 30; ++i)
+    rows.push_back({"s" + std::to_string(i), "", "s" + std::to_string(i + 1), "", ">"});
+  TfrmMainProbe::EnsureProgramRows(*frm, 30);
+  SetGrid(rows);
+  StartAt("s0");
+  const auto markedInView = [&] {
+    const std::vector<int> marked = HighlightedRows();
+    if (marked.size() != 1) return false;
+    const TCellRect r = TfrmMainProbe::ProgramCellGeometry(*frm, marked[0] * 5);
+    const TCellRect view = Grid().View();
+    return r.Top >= view.Top && r.Top + r.Height <= view.Top + view.Height;
+  };
+  for (int i = 0; i < 29; ++i) frm->btnStep.Click();
+  Settle();
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{29});
+  EXPECT_TRUE(markedInView());
+  for (int i = 0; i < 29; ++i) Back();
+  Settle();
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{0});
+  EXPECT_TRUE(markedInView());
+}
+
 TEST_F(RunHistoryTest, AHaltIsExplainedBesideTheState) {
-  // An empty program: no rule for the empty state and the blank.
+  // No initial state chosen: the explanation says so, not an empty name in quotes.
   frm->btnStep.Click();
-  EXPECT_EQ(Reason(), "Nessuna regola per lo stato «» con il simbolo «_»");
+  EXPECT_EQ(Reason(), "Manca lo stato iniziale: scegline uno nella casella «Stato iniziale»");
   SetGrid(kTwoSteps);
   StartAt("q0");
   EXPECT_EQ(Reason(), "");  // a reset starts afresh
@@ -99,16 +125,16 @@ TEST_F(RunHistoryTest, AHaltIsExplainedBesideTheState) {
   EXPECT_EQ(shown, Reason());
   EXPECT_TRUE(frm->lblReason.Visible());
   // The band the explanation stands in, whatever its text.
-  EXPECT_EQ(frm->lblReason.Width(), 390);
+  EXPECT_EQ(frm->lblReason.Width(), 370);
   EXPECT_EQ(frm->lblReason.Height(), 36);
   RunLoopFor(50);
-  EXPECT_EQ(frm->lblReason.Widget()->allocation.width, 390);
+  EXPECT_EQ(frm->lblReason.Widget()->allocation.width, 370);
   EXPECT_EQ(Steps(), "Passi: 2");
 }
 
 TEST_F(RunHistoryTest, AProvenLoopStopsTheRunInEveryKindOfRun) {
   const std::string words =
-      "Ciclo infinito: dal passo 0 la macchina ripete all'infinito gli stessi 2 passi";
+      "Ciclo infinito: dal passo 0 la macchina ripete per sempre gli stessi 2 passi";
   // Fast, timed, and step by step.
   for (int speed : {0, 1, -1}) {
     SetGrid(kPingPong);
@@ -131,7 +157,7 @@ TEST_F(RunHistoryTest, AProvenLoopStopsTheRunInEveryKindOfRun) {
   StartAt("A");
   RunFast();
   EXPECT_EQ(Reason(),
-            "Ciclo infinito: dal passo 0 la macchina ripete all'infinito gli stessi 99.999 passi");
+            "Ciclo infinito: dal passo 0 la macchina ripete per sempre gli stessi 99.999 passi");
   // A step after the proof runs on as an ordinary step.
   frm->btnStep.Click();
   EXPECT_EQ(frm->lblState.Color(), clLightYellow);

@@ -25,14 +25,17 @@ std::string StepsCaption(int64_t steps) {
 }
 
 std::string HaltText(const THalt& halt) {
+  // No state at all is the commonest beginner's slip: name it rather than quote an empty name.
+  if (halt.State.empty())
+    return "Manca lo stato iniziale: scegline uno nella casella «Stato iniziale»";
   const std::string symbol = halt.Symbol.empty() ? "_" : halt.Symbol;
   return "Nessuna regola per lo stato «" + halt.State + "» con il simbolo «" + symbol + "»";
 }
 
 std::string LoopText(const TLoop& loop) {
   const std::string start = "Ciclo infinito: dal passo " + GroupThousands(loop.Mu);
-  if (loop.Lambda == 1) return start + " la macchina ripete all'infinito lo stesso passo";
-  return start + " la macchina ripete all'infinito gli stessi " + GroupThousands(loop.Lambda) +
+  if (loop.Lambda == 1) return start + " la macchina ripete per sempre lo stesso passo";
+  return start + " la macchina ripete per sempre gli stessi " + GroupThousands(loop.Lambda) +
          " passi";
 }
 

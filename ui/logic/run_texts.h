@@ -16,9 +16,10 @@ namespace nastro::ui {
 std::string GroupThousands(int64_t n);
 // "Passi: 47.176.870".
 std::string StepsCaption(int64_t steps);
-// "Nessuna regola per lo stato «H» con il simbolo «_»", the blank written "_".
+// "Nessuna regola per lo stato «H» con il simbolo «_»", the blank written "_"; with no state at
+// all, that the initial state is missing.
 std::string HaltText(const THalt& halt);
-// "Ciclo infinito: dal passo μ la macchina ripete all'infinito gli stessi λ passi"; a loop of one
+// "Ciclo infinito: dal passo μ la macchina ripete per sempre gli stessi λ passi"; a loop of one
 // step repeats "lo stesso passo".
 std::string LoopText(const TLoop& loop);
 // What the explanation beside the state says for the label's tone: the halt's or the loop's

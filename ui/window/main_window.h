@@ -171,7 +171,9 @@ class TfrmMain : public TForm {
 
   // Running the machine (run_control.cpp).
   void ExecuteStep();
-  void HighlightRule();
+  // With `scroll` (after a step, a stop, a reset, going back) the grid shows the marked row.
+  void HighlightRule(bool scroll = false);
+  void ScrollGridToRow(int32_t row);
   void tmrClockTimer();
   void btnResetClick();
   void btnStepClick();

@@ -51,7 +51,7 @@ void TfrmMain::ExecuteStep() {
     if (FClosing || !FRun.BurstGoesOn()) break;
   }
   DrawTape();
-  HighlightRule();
+  HighlightRule(true);
 }
 
 void TfrmMain::ShowCurrentState() {
@@ -99,7 +99,7 @@ TColor TfrmMain::LabelColor(TLabelTone tone) {
   return clLightYellow;
 }
 
-void TfrmMain::HighlightRule() {
+void TfrmMain::HighlightRule(bool scroll) {
   // The mark follows the grid as it stands, read exactly as a step reads it: after a row
   // command or an edit it never points at a rule that has moved.
   ReadProgramGrid();
@@ -109,7 +109,19 @@ void TfrmMain::HighlightRule() {
   const int32_t row = GridRowOfRule(FMachine.FindRule(), rows,
                                     [this](int32_t r) { return ProgramRowHoldsRule(r); });
   if (row >= 0) SetProgramRowColors(row, clRuleBack, clRuleText);
+  if (row >= 0 && scroll) ScrollGridToRow(row);
   FollowConfigurationInDiagram();
+}
+
+void TfrmMain::ScrollGridToRow(int32_t row) {
+  // Only as far as needed to show the row whole: a run that stays on screen keeps the view.
+  const TCellRect r = ProgramCellGeometry(row * kGridColumns);
+  const TCellRect view = FProgramCells->View();
+  if (view.Height <= 0) return;
+  if (r.Top < view.Top)
+    FProgramCells->ScrollBy(0, view.Top - r.Top);
+  else if (r.Top + r.Height > view.Top + view.Height)
+    FProgramCells->ScrollBy(0, view.Top + view.Height - r.Top - r.Height);
 }
 
 void TfrmMain::tmrClockTimer() {
@@ -127,7 +139,7 @@ void TfrmMain::btnResetClick() {
   FMachine.RestartHistory();
   ShowCurrentState();
   DrawTape();
-  HighlightRule();
+  HighlightRule(true);
 }
 
 void TfrmMain::btnStepClick() {
@@ -143,7 +155,7 @@ void TfrmMain::btnStartClick() {
 void TfrmMain::btnStopClick() {
   Drive(TRunEvent::Stop);
   DrawTape();
-  HighlightRule();
+  HighlightRule(true);
 }
 
 void TfrmMain::btnBackClick() {
@@ -171,7 +183,7 @@ void TfrmMain::ShowStepReached() {
         ToneAt(FMachine.FindRule() >= 0, loop && loop->ProvenAt == FMachine.Steps()));
   ShowCurrentState();
   DrawTape();
-  HighlightRule();  // the diagram follows from there
+  HighlightRule(true);  // the diagram follows from there
 }
 
 void TfrmMain::FormKeyDown(int& key, unsigned shift) {
