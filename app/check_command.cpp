@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/cli.h"
+#include "core/warnings.h"
 #include "files/errors.h"
 #include "files/textfile.h"
 
@@ -122,6 +123,7 @@ std::string CheckReport(const std::vector<TProgramResult>& results, const std::v
       for (size_t rule : unused) out += " " + RuleText(program.Rules[rule]);
       out += unused.empty() ? " nessuna\n" : "\n";
     }
+    if (!program.LoadError) out += WarningLines(program.Rules, "  ");
     if (program.LoadError) {
       std::string_view message = *program.LoadError;
       while (!message.empty()) {

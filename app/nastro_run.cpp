@@ -17,6 +17,7 @@
 #include "app/diagram_command.h"
 #include "core/machine.h"
 #include "core/run.h"
+#include "core/warnings.h"
 #include "files/errors.h"
 #include "files/program.h"
 #include "files/tape.h"
@@ -54,7 +55,9 @@ constexpr std::string_view kUsage =
     "  --version         mostra la versione\n"
     "\n"
     "Stampa cinque righe: stato, passi, esito (fermata, ciclo o limite), testina, nastro;\n"
-    "poi, alla fermata o su un ciclo, una sesta riga, motivo, che ne dice la ragione.\n"
+    "poi, alla fermata o su un ciclo, una sesta riga, motivo, che ne dice la ragione;\n"
+    "infine una riga avviso per ogni regola che non si applica mai, stato che nessuna\n"
+    "regola raggiunge o movimento che non è >, < o - (la testina resta ferma).\n"
     "Codice di uscita: 0 se la macchina si è fermata, 1 se ha raggiunto il limite di\n"
     "passi, 2 in caso di errore, 3 se ripete all'infinito un ciclo.\n"
     "\n"
@@ -175,7 +178,7 @@ int Run(int argc, char** argv) {
   if (run.End == TRunEnd::Loop)
     std::cout << "motivo: dal passo " << run.Mu << " ripete un ciclo di " << run.Lambda
               << (run.Lambda == 1 ? " passo\n" : " passi\n");
-  std::cout << std::flush;
+  std::cout << WarningLines(machine.Rules()) << std::flush;
 
   if (options.TapeOut) {
     try {

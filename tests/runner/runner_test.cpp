@@ -131,6 +131,18 @@ TEST(Runner, EndlessLoops) {
   }
 }
 
+// After the run, a line for each thing in the program a student should know: a rule that never
+// applies, a state that no rule reaches from the first rule's state.
+TEST(Runner, WarningsFollowTheRun) {
+  const TResult r = RunNastro({Fixture("warnings.mdt")});
+  EXPECT_EQ(r.Out, Halted("h", 2, 1, "1 ", "_") +
+                       "avviso: la regola 2 non si applica mai: la regola 1, prima, ha lo stesso "
+                       "stato «a» e lo stesso simbolo «_»\n"
+                       "avviso: lo stato «z» (la regola 4) non si raggiunge mai: nessuna regola "
+                       "vi porta dallo stato iniziale «a»\n");
+  EXPECT_EQ(r.Status, 0);
+}
+
 TEST(Runner, TapeOutWritesTheFinalWorkTape) {
   TTempDir dir;
   const struct {
