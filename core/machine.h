@@ -182,6 +182,10 @@ class TMachine {
   // 47 million steps in well under 200 MB; tests make them small to reach the edges.
   void SetHistorySpacing(int64_t work, size_t count);
 
+  // Whether the head has been on every one of the TapeLength cells since the last reset
+  // point, as of the step the machine stands at (after going back too).
+  bool HeadWentRound() const;
+
   // Which rules have been applied since the last reset point (or since the rules last
   // changed), indexed like Rules(). Always kept; costs nothing per step.
   std::vector<bool> UsedRules() const;

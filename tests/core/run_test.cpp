@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <random>
@@ -31,6 +32,8 @@ struct TPlain {
   std::map<int32_t, std::string> Cells;  // the non-blank cells
   std::string State;
   int32_t Head = 0;
+  // The head counted without wrapping round, and the least and most it has been.
+  int64_t Unwrapped = 0, Least = 0, Most = 0;
 
   std::string Cell(int32_t i) const {
     const auto it = Cells.find(i);
@@ -45,12 +48,15 @@ struct TPlain {
         Cells.erase(Head);
       else
         Cells[Head] = r.WriteSym;
-      if (r.Move == ">") Head = TapeRight(Head);
-      if (r.Move == "<") Head = TapeLeft(Head);
+      if (r.Move == ">") Head = TapeRight(Head), ++Unwrapped;
+      if (r.Move == "<") Head = TapeLeft(Head), --Unwrapped;
+      Least = std::min(Least, Unwrapped);
+      Most = std::max(Most, Unwrapped);
       return true;
     }
     return false;
   }
+  bool WentRound() const { return Most - Least >= TapeLength - 1; }
   // The whole configuration as one string.
   std::string Key() const {
     std::string k = State + '\n' + std::to_string(Head) + '\n';
@@ -252,6 +258,68 @@ TEST(Run, AgreesWithPlainSteppingOnRandomPrograms) {
         // No repetition within kMost steps: none can have been proven by then.
         EXPECT_GT(steps, kMost) << "seed " << seed;
       }
+    }
+  }
+}
+
+// --- The head going round the tape ---------------------------------------------------
+
+// Whether the head has been on every cell: exact at the step where it first holds, across
+// sweeps, wrapping, bursts cut anywhere, and after going back.
+TEST(HeadWentRound, ExactAtEveryStepAroundTheTurn) {
+  const struct {
+    const char* Name;
+    Rules Program;
+    int32_t Head;
+    int Mixed;  // cells from the head on, alternately "1" and "x", when not 0
+  } cases[] = {
+      {"FillRight", {{"A", "", "A", "1", ">"}}, 5, 0},
+      {"TwoStatesRightFromTheMiddle", {{"A", "", "B", "", ">"}, {"B", "", "A", "", ">"}}, 50000, 0},
+      {"LeftOverMixedSymbols",
+       {{"A", "", "A", "", "<"}, {"A", "1", "A", "1", "<"}, {"A", "x", "A", "x", "<"}},
+       7,
+       300},
+      {"BackAndForthFirst",
+       {{"A", "", "B", "1", "<"},
+        {"B", "", "C", "", ">"},
+        {"C", "1", "D", "1", ">"},
+        {"D", "", "D", "", ">"}},
+       0,
+       0},
+  };
+  constexpr int64_t N = TapeLength;
+  for (const auto& c : cases) {
+    TPlain start;
+    start.Program = c.Program;
+    start.State = "A";
+    start.Head = c.Head;
+    for (int i = 0; i < c.Mixed; ++i) start.Cells[TapeIndex(c.Head - i)] = i % 2 ? "x" : "1";
+    // The plain stepper's answer at every step up to 2N + 5.
+    std::vector<bool> round{false};
+    TPlain p = start;
+    for (int64_t t = 0; t < 2 * N + 5 && p.Step(); ++t) round.push_back(p.WentRound());
+    const int64_t first = std::find(round.begin(), round.end(), true) - round.begin();
+    ASSERT_LT(first, static_cast<int64_t>(round.size())) << c.Name;
+    for (bool sweeps : {true, false}) {
+      TMachine m;
+      Load(m, start, sweeps);
+      m.SetHistorySpacing(4099, 6);  // the way back starts from checkpoints on the way
+      m.FFastMode = true;
+      EXPECT_FALSE(m.HeadWentRound()) << c.Name;
+      int64_t at = 0;
+      const int64_t end = static_cast<int64_t>(round.size()) - 1;
+      for (int64_t stop : {first - 2, first - 1, first, first + 1, std::min(first + 1000, end)}) {
+        m.RunBurst(10s, stop - at);
+        at = stop;
+        ASSERT_EQ(m.Steps(), at) << c.Name;
+        EXPECT_EQ(m.HeadWentRound(), round[at]) << c.Name << " step " << at << " sweeps " << sweeps;
+      }
+      for (int64_t back : {first - 1, first, first - 2, int64_t{0}, std::min(first + 1000, end)}) {
+        ASSERT_TRUE(m.GoToStep(back));
+        EXPECT_EQ(m.HeadWentRound(), round[back]) << c.Name << " back to " << back;
+      }
+      m.RestartHistory();
+      EXPECT_FALSE(m.HeadWentRound()) << c.Name;
     }
   }
 }

@@ -1,0 +1,349 @@
+// What the engine's files share, and nothing outside core/ includes: the compiled
+// table, the registers of a running configuration and TMachine's engine. The work is
+// split by concern: engine_table.cpp compiles the table and runs it (the hot loop and
+// its sweeps kept together, for speed), loop_check.cpp proves endless loops,
+// history.cpp keeps and replays the past, names.cpp the known lists and the interned
+// symbols; machine.cpp is the machine's public face.
+//
+// How the engine works, in short. The work tape holds interned symbols as byte offsets
+// (id * sizeof(TEntry)) so that a symbol indexes its state's row directly. Small programs
+// get rows over every symbol (no range check); larger ones a row per state over the range
+// of symbols it reads, so a large program costs what its rules cost, not states x
+// symbols. A step loads the cell, loads the entry and follows it; entries that need more
+// than that (no rule, first use, a repeat in place) have no next row and send the loop
+// to the slower path.
+//
+// Sweeps: an entry applied twice in a row keeps its state and reads its own symbol
+// again, so the rest of the run up to the first different cell is applied at once
+// (scanned sixteen cells at a time, filled when the rule writes another symbol). A rule
+// whose runs are short steps cell by cell until the next round, so short runs cost no
+// more than before.
+//
+// Loop check: the tape has a hash, the sum of weight(cell) * symbol, kept at each write
+// and in O(1) per sweep through prefix sums of the weights. Brent's method keeps a
+// tortoise configuration (a full copy); a hare that matches its hash, head and state is
+// compared cell by cell, so a report is never a false alarm. The cycle length is then
+// exact; its start is found by a binary search over the history, since
+// "configuration t equals configuration t + lambda" stays true once it holds.
+//
+// History: a full copy of the tape every K units of work (and where the rules changed);
+// K doubles and every other copy goes when there are too many, so memory stays bounded.
+// Going to step n restores the copy at or before n and runs the engine forward.
+#pragma once
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/machine.h"
+
+namespace nastro {
+
+struct TEntry {
+  // Address of the next state's row minus its lowest symbol offset: the entry for symbol
+  // offset v is at NextBase + v, one addition in the address and none on the way there.
+  // 0 sends the fast loop to the slower path: no rule, not yet used since the reset
+  // point (noted there, then set), or a rule that repeats in place for ever.
+  uintptr_t NextBase = 0;
+  uint32_t Write = 0;  // offset of the written symbol
+  int8_t Move = 0;     // +1 right, -1 left, 0 stay
+  uint8_t Real = 0;    // kind, below
+  uint8_t Used = 0;    // applied since the reset point
+  uint8_t Sweep = 0;   // runs of this rule are applied at once (kSweep, unless they were short)
+};
+static_assert(sizeof(TEntry) == 16);
+
+// What a step needs only for programs with rows over part of the symbols, or rarely:
+// kept beside the entries so that those stay 16 bytes (four to a cache line).
+struct TCold {
+  uint32_t NextLo = 0;     // lowest symbol offset the next state's row holds
+  uint32_t NextWidth = 0;  // its width in bytes: v belongs when v - NextLo < NextWidth
+  uint32_t NextState = 0;
+  uint32_t Short = 0;  // short runs seen since the rule was last allowed to sweep
+};
+
+enum : uint8_t {
+  kStep = 0,    // apply and go on
+  kSweep = 1,   // keeps its state and moves: may apply to a run of cells
+  kStay = 2,    // keeps state and symbol and does not move: repeats for ever
+  kNoRule = 3,  // no rule is written for this state and symbol
+};
+
+constexpr uint32_t kEntrySize = sizeof(TEntry);
+constexpr uint32_t kBlankId = 0;
+// Held only by the guard cells outside the tape: no row reaches it, so the fast loop
+// stops on a guard cell by itself and the head is carried round.
+// Its id is never given to a name; a row that covers it holds no rule for it.
+constexpr uint32_t kGuardId = 1;
+constexpr uint32_t kGuardOffset = kGuardId * sizeof(TEntry);
+// Guard cells on each side: the vector scan may read a few cells past the first one.
+constexpr int32_t kPad = 16;
+
+constexpr uint32_t Offset(uint32_t id) {
+  return id * kEntrySize;
+}
+constexpr uint32_t IdOf(uint32_t offset) {
+  return offset / kEntrySize;
+}
+
+inline int32_t MoveOf(const std::string& move) {
+  if (move == ">") return 1;
+  if (move == "<") return -1;
+  return 0;
+}
+
+struct TStringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using TNameMap = std::unordered_map<std::string, uint32_t, TStringHash, std::equal_to<>>;
+
+template <typename TNames>
+uint32_t Intern(TNameMap& ids, TNames& names, std::string_view name) {
+  const auto it = ids.find(name);
+  if (it != ids.end()) return it->second;
+  const auto id = static_cast<uint32_t>(names.size());
+  names.emplace_back(name);
+  ids.emplace(std::string(name), id);
+  return id;
+}
+
+// Stops the compiler from turning the branch it sits in into a conditional move.
+inline void KeepBranch() {
+  asm volatile("");
+}
+
+// Rows together take at most this many entries (128 MB); a program whose states read
+// symbols spread further apart looks each step up in a hash map instead.
+constexpr size_t kRowEntryLimit = size_t{1} << 22;
+// Programs up to this many states x symbols get full rows over every symbol (32 MB):
+// a step then needs no range check at all.
+constexpr size_t kDenseLimit = size_t{1} << 21;
+
+// The compiled rules. Immutable once built except for the kinds of first use; shared
+// with the history, which replays steps under the rules in force then.
+struct TProgram {
+  std::vector<TEntry> Entries;
+  std::vector<TCold> Cold;         // beside Entries
+  std::vector<int32_t> EntryRule;  // rule index of each entry, -1 for none
+  std::vector<std::string> StateNames;
+  TNameMap StateIds;
+  std::vector<uint32_t> RowFirst, RowLo, RowWidth;  // per state: entries, byte range
+  bool Sparse = false;
+  bool Dense = false;                                // rows over every symbol id below Symbols
+  size_t Symbols = 0;                                // symbol ids when compiled
+  std::unordered_map<uint64_t, uint32_t> SparseIds;  // state << 32 | offset -> entry
+  bool Sweeps = true;
+  // Entries whose runs were short: they step cell by cell until the next round lets
+  // them try again, so that a machine of short runs pays nothing for sweeps.
+  std::vector<TEntry*> Demoted;
+
+  uintptr_t Base(uint32_t state) const {
+    return reinterpret_cast<uintptr_t>(Entries.data() + RowFirst[state]) - RowLo[state];
+  }
+  TCold& ColdOf(const TEntry* e) { return Cold[static_cast<size_t>(e - Entries.data())]; }
+  // The entry for a state and a symbol offset, or nullptr.
+  TEntry* Find(uint32_t state, uint32_t v) {
+    if (Sparse) {
+      const auto it = SparseIds.find(uint64_t{state} << 32 | v);
+      return it == SparseIds.end() ? nullptr : &Entries[it->second];
+    }
+    if (v - RowLo[state] >= RowWidth[state]) return nullptr;
+    return &Entries[RowFirst[state] + (v - RowLo[state]) / kEntrySize];
+  }
+  void ResetUse() {
+    for (TEntry& e : Entries)
+      if (e.Real != kNoRule) {
+        e.Used = 0;
+        e.NextBase = 0;
+      }
+  }
+};
+
+// Where the head has been since the reset point, counted without wrapping round: cell i
+// of lap k is k * TapeLength + i. The cells visited are every one from Min to Max.
+struct TReach {
+  int64_t Lap = 0;  // the count of cell 0 in the lap the head is in
+  int64_t Min = 0, Max = 0;
+  bool operator==(const TReach&) const = default;
+  bool WentRound() const { return Max - Min >= TapeLength - 1; }
+  void Add(int64_t at) {
+    Min = std::min(Min, at);
+    Max = std::max(Max, at);
+  }
+};
+
+// The registers of a running configuration.
+struct TRegs {
+  uint32_t* P = nullptr;  // cell under the head (a guard cell right after crossing an end)
+  const uint32_t* Origin = nullptr;  // cell 0
+  TReach Reach;
+  uintptr_t Base = 0;
+  uint32_t Lo = 0, Width = 0, State = 0;
+  uint64_t Hash = 0;
+  const TEntry* Entries = nullptr;
+  const TCold* Cold = nullptr;
+};
+
+// What the loop check compares each configuration with.
+struct TProbe {
+  const uint64_t* Weights = nullptr;  // per buffer cell, guards 0
+  const uint64_t* Prefix = nullptr;   // Prefix[i] = sum of Weights[0 .. i-1]
+  const uint32_t* Buffer = nullptr;
+  uint64_t Hash = 0;
+  const uint32_t* Cell = nullptr;
+  uint32_t State = 0;
+};
+
+struct TMachine::TEngine {
+  // Interned symbols. Ids only grow between two reset points; ids no longer in use are
+  // forgotten at a reset point once they are many (see Compact).
+  std::deque<std::string> SymbolNames{"", ""};  // [kBlankId] "", [kGuardId] unused
+  TNameMap SymbolIds;                           // every name but ""
+  size_t CompactBelow = 1024;                   // compact when there are more names than this
+
+  // kPad guard cells, TapeLength cells, kPad guard cells.
+  std::vector<uint32_t> Buffer;
+
+  std::shared_ptr<TProgram> Program;  // compiled from the rules; null when stale
+  bool Sweeps = true;
+
+  // Loop check: per cell weights and their prefix sums, the tortoise.
+  std::vector<uint64_t> Weights, Prefix;
+  std::vector<uint32_t> Tortoise;  // tape copy
+  TProbe Probe;
+  int64_t TortoiseStep = 0, Power = 1;
+  bool BrentActive = false;
+  bool LoopReported = false;
+  std::optional<TLoop> LoopFound;
+
+  // History.
+  struct TCheckpoint {
+    int64_t Step = 0;
+    bool Keep = false;  // where the history or a set of rules begins: never thinned out
+    int32_t Head = 0;
+    TReach Reach;
+    std::string State;
+    std::shared_ptr<TProgram> Program;
+    std::vector<uint32_t> Cells;
+  };
+  std::vector<TCheckpoint> Checkpoints;
+  // A checkpoint once the engine has done this much work since the last one (a step
+  // is 1, a sweep 8 + its cells / 8), so that rebuilding any step costs at most about
+  // that much, however many steps the sweeps made.
+  static constexpr int64_t kFirstEvery = int64_t{1} << 22;
+  int64_t FirstEvery = kFirstEvery;
+  int64_t Every = kFirstEvery;
+  int64_t WorkSince = 0;
+  std::vector<std::vector<uint32_t>> Spare;  // tape copies to reuse
+  size_t MaxCheckpoints = 320;
+  int64_t Step = 0, Highest = 0;
+  bool RestartPending = true;
+  TReach Reach;  // of the configuration the machine stands at
+
+  TEngine() : Buffer(TapeLength + 2 * kPad, Offset(kBlankId)) {
+    std::fill_n(Buffer.begin(), kPad, kGuardOffset);
+    std::fill_n(Buffer.end() - kPad, kPad, kGuardOffset);
+  }
+
+  uint32_t SymbolId(std::string_view name) {
+    return name.empty() ? kBlankId : Intern(SymbolIds, SymbolNames, name);
+  }
+  uint32_t* Cell(int32_t i) { return &Buffer[static_cast<size_t>(i) + kPad]; }
+  const uint32_t* Cell(int32_t i) const { return &Buffer[static_cast<size_t>(i) + kPad]; }
+  uint32_t* Begin() { return Cell(0); }
+  uint32_t* End() { return Cell(TapeLength); }
+  int32_t IndexOf(const uint32_t* p) const { return static_cast<int32_t>(p - Cell(0)); }
+  const std::string& CellName(int32_t i) const { return SymbolNames[IdOf(*Cell(i))]; }
+
+  std::shared_ptr<TProgram> Compile(const std::vector<TRule>& rules, std::string_view start);
+  void Compact(const std::vector<TRule>& rules);
+  void CompactIfMany(const std::vector<TRule>& rules) {
+    if (SymbolNames.size() > CompactBelow) Compact(rules);
+  }
+  // Brings the compiled rules and the history up to date before a run.
+  void Prepare(const std::vector<TRule>& rules, const std::string& state, int32_t head);
+  uint64_t LiveHash = 0;
+  // Empties the history, keeping a few tape copies for the next one (no new pages).
+  void ClearCheckpoints() {
+    for (TCheckpoint& c : Checkpoints)
+      if (Spare.size() < 8) Spare.push_back(std::move(c.Cells));
+    Checkpoints.clear();
+  }
+  void DropHistory() {
+    ClearCheckpoints();
+    Every = FirstEvery;
+    WorkSince = 0;
+    RestartPending = true;
+    BrentActive = false;
+    LoopFound.reset();
+  }
+
+  // --- running ---
+  enum class TStop { Budget, Halt, Probe };
+  TStop Advance(TProgram& prog, TRegs& r, int64_t maxSteps, int64_t maxWork, bool hash,
+                int64_t& done, int64_t* workDone = nullptr);
+  void ApplyOne(TProgram& prog, TEntry& e, TRegs& r, bool hash);
+  // Notes the head's cell in its reach; after every move outside the fast loop.
+  static void Reached(TRegs& r) { r.Reach.Add(r.Reach.Lap + (r.P - r.Origin)); }
+  void Wrap(TRegs& r) {
+    if (r.P < Begin()) {
+      r.P = End() - 1;
+      r.Reach.Lap -= TapeLength;
+    } else if (r.P >= End()) {
+      r.P = Begin();
+      r.Reach.Lap += TapeLength;
+    }
+  }
+  TRegs RegsAt(TProgram& prog, int32_t head, uint32_t state, const TReach& reach) {
+    TRegs r;
+    r.P = Cell(head);
+    r.Origin = Begin();
+    r.Reach = reach;
+    SetState(prog, r, state);
+    return r;
+  }
+  static void SetState(TProgram& prog, TRegs& r, uint32_t state) {
+    r.State = state;
+    r.Entries = prog.Entries.data();
+    r.Cold = prog.Cold.data();
+    if (prog.Sparse) {
+      r.Base = 0;
+      r.Lo = r.Width = 0;
+    } else {
+      r.Base = prog.Base(state);
+      r.Lo = prog.RowLo[state];
+      r.Width = prog.RowWidth[state];
+    }
+  }
+  bool ProbeMatches(const TRegs& r) const {
+    return r.Hash == Probe.Hash && r.P == Probe.Cell && r.State == Probe.State;
+  }
+
+  // --- loop check ---
+  void EnsureWeights();
+  uint64_t TapeHash() const;
+  void StartBrent(const TRegs& r);
+  void MoveTortoise(const TRegs& r);
+  bool ConfirmProbe() const {
+    return std::memcmp(Tortoise.data(), Cell(0), sizeof(uint32_t) * TapeLength) == 0;
+  }
+  int64_t FindMu(int64_t lambda);
+
+  // --- history ---
+  void TakeCheckpoint(const std::string& state, int32_t head, const TReach& reach, bool keep);
+  const TCheckpoint& CheckpointAtOrBefore(int64_t step) const;
+  int64_t EpochStart() const;
+  // Rebuilds configuration `step` into `buffer` (laid out like Buffer, guards included).
+  void Rebuild(int64_t step, std::vector<uint32_t>& buffer, int32_t& head, std::string& state);
+};
+
+}  // namespace nastro

@@ -1,0 +1,451 @@
+// The compiled table and the run over it: the hot loop, its sweeps and the burst that
+// drives them.
+#include <chrono>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/engine.h"
+
+namespace nastro {
+
+namespace {
+
+// Up to `budget` plain steps. Stops before a cell outside the row (a guard cell, no
+// rule), before an entry of another kind (a sweep only when the next cell continues the
+// run), and with kHash right after a step whose configuration may equal the probe's.
+// Loaded as a pair into a vector register the row's range would cost three extra
+// instructions a step; plain loads are cheaper here.
+#if defined(__GNUC__) && !defined(__clang__)
+#define NASTRO_SCALAR_LOADS __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define NASTRO_SCALAR_LOADS
+#endif
+
+template <bool kHash, bool kDense>
+NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& probe) {
+  uint32_t* p = r.P;
+  uintptr_t base = r.Base;
+  uint32_t lo = r.Lo, width = r.Width;
+  uint64_t h = r.Hash;
+  const TEntry* last = nullptr;
+  // The head's reach: a compare beside each move, off the chain of loads a step waits on.
+  const uint32_t *low = p, *high = p;
+  int64_t n = 0;
+  while (n < budget) {
+    const uint32_t v = *p;
+    if constexpr (!kDense) {
+      if (v - lo >= width) break;
+    }
+    const TEntry* e = reinterpret_cast<const TEntry*>(base + v);
+    const uintptr_t next = e->NextBase;
+    if (next == 0) break;
+    // The same rule twice in a row keeps its state and reads its own symbol again: a
+    // run, applied at once by the caller. A run of one costs nothing here.
+    if (e == last && e->Sweep) break;
+    last = e;
+    const uint32_t w = e->Write;
+    *p = w;
+    if constexpr (kHash) h += probe.Weights[p - probe.Buffer] * (uint64_t{w} - uint64_t{v});
+    // A branch per direction, not p += move: the processor predicts where the head
+    // goes and loads the next cell without waiting for this entry.
+    switch (e->Move) {
+      case 1:
+        ++p;
+        high = p > high ? p : high;
+        KeepBranch();
+        break;
+      case -1:
+        --p;
+        low = p < low ? p : low;
+        KeepBranch();
+        break;
+      default:
+        break;
+    }
+    base = next;
+    if constexpr (!kDense) {
+      const TCold& c = r.Cold[e - r.Entries];
+      lo = c.NextLo;
+      width = c.NextWidth;
+    }
+    ++n;
+    if constexpr (kHash) {
+      if (h == probe.Hash && p == probe.Cell && r.Cold[e - r.Entries].NextState == probe.State)
+          [[unlikely]]
+        break;
+    }
+  }
+  r.P = p;
+  r.Reach.Add(r.Reach.Lap + (low - r.Origin));
+  r.Reach.Add(r.Reach.Lap + (high - r.Origin));
+  r.Base = base;
+  r.Lo = lo;
+  r.Width = width;
+  if (last != nullptr) r.State = r.Cold[last - r.Entries].NextState;
+  r.Hash = h;
+  return n;
+}
+
+#if defined(__SSE2__)
+// Whether the sixteen cells from q up all hold the value every lane of `want` holds.
+bool SixteenHold(const uint32_t* q, __m128i want) {
+  const auto* v = reinterpret_cast<const __m128i*>(q);
+  const __m128i all = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(v), want),
+                                                  _mm_cmpeq_epi32(_mm_loadu_si128(v + 1), want)),
+                                    _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(v + 2), want),
+                                                  _mm_cmpeq_epi32(_mm_loadu_si128(v + 3), want)));
+  return _mm_movemask_epi8(all) == 0xFFFF;
+}
+#endif
+
+// Cells from p on (in direction d) that hold v, at most `most`; p itself holds v. The
+// guard cells differ from every symbol, so the count never leaves the tape.
+int64_t CountRun(const uint32_t* p, int32_t d, uint32_t v, int64_t most) {
+  int64_t n = 1;
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi32(static_cast<int>(v));
+  if (d > 0) {
+    // Sixteen cells at a time while they all match (the guard cells stop a run, and
+    // reading a little past the first one stays inside the padding).
+    while (n + 16 <= most && SixteenHold(p + n, want)) n += 16;
+    while (n < most) {
+      const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+      const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(got, want)));
+      if (same != 0xFFFF) {
+        n += __builtin_ctz(~same) / 4;
+        break;
+      }
+      n += 4;
+    }
+  } else {
+    while (n + 16 <= most && SixteenHold(p - n - 15, want)) n += 16;
+    while (n < most) {
+      // Cells p - n - 3 .. p - n; the one nearest the head is the highest lane.
+      const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - n - 3));
+      const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(got, want)));
+      if (same != 0xFFFF) {
+        n += (__builtin_clz(~same & 0xFFFF) - 16) / 4;
+        break;
+      }
+      n += 4;
+    }
+  }
+#else
+  while (n < most && p[d * n] == v) ++n;
+#endif
+  return std::min(n, most);
+}
+
+}  // namespace
+
+std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& rules,
+                                                     std::string_view start) {
+  auto prog = std::make_shared<TProgram>();
+  prog->Sweeps = Sweeps;
+  struct TIds {
+    uint32_t Cur, Read, Next, Write;
+    int32_t Move;
+  };
+  // States numbered first in order of appearance, then renumbered by a walk from the
+  // start state, so that the rows a run visits lie together whatever the file's order.
+  std::vector<std::string> names;
+  TNameMap ids;
+  std::vector<TIds> rs;
+  rs.reserve(rules.size());
+  if (!start.empty()) Intern(ids, names, start);
+  for (const TRule& r : rules) {
+    const uint32_t cur = Intern(ids, names, r.CurState);
+    const uint32_t read = Offset(SymbolId(r.ReadSym));
+    const uint32_t next = Intern(ids, names, r.NextState);
+    const uint32_t write = Offset(SymbolId(r.WriteSym));
+    rs.push_back({cur, read, next, write, MoveOf(r.Move)});
+  }
+  const size_t states = names.size();
+  std::vector<std::vector<uint32_t>> successors(states);
+  for (const TIds& r : rs) successors[r.Cur].push_back(r.Next);
+  std::vector<uint32_t> order(states, UINT32_MAX), walk;
+  walk.reserve(states);
+  for (uint32_t root = 0; root < states; ++root) {
+    if (order[root] != UINT32_MAX) continue;
+    order[root] = static_cast<uint32_t>(walk.size());
+    walk.push_back(root);
+    for (size_t i = walk.size() - 1; i < walk.size(); ++i)
+      for (uint32_t s : successors[walk[i]])
+        if (order[s] == UINT32_MAX) {
+          order[s] = static_cast<uint32_t>(walk.size());
+          walk.push_back(s);
+        }
+  }
+  prog->StateNames.resize(states);
+  for (uint32_t old = 0; old < states; ++old) {
+    prog->StateNames[order[old]] = std::move(names[old]);
+    prog->StateIds.emplace(prog->StateNames[order[old]], order[old]);
+  }
+  for (TIds& r : rs) {
+    r.Cur = order[r.Cur];
+    r.Next = order[r.Next];
+  }
+  // Each state's row covers the symbols it reads.
+  std::vector<uint32_t> lo(states, UINT32_MAX), hi(states, 0);
+  for (const TIds& r : rs) {
+    lo[r.Cur] = std::min(lo[r.Cur], r.Read);
+    hi[r.Cur] = std::max(hi[r.Cur], r.Read);
+  }
+  size_t total = 0;
+  prog->RowFirst.resize(states);
+  prog->RowLo.resize(states);
+  prog->RowWidth.resize(states);
+  prog->Symbols = SymbolNames.size();
+  prog->Dense = states * prog->Symbols <= kDenseLimit;
+  for (size_t q = 0; q < states && prog->Dense; ++q) {
+    prog->RowFirst[q] = static_cast<uint32_t>(total);
+    prog->RowLo[q] = 0;
+    prog->RowWidth[q] = static_cast<uint32_t>(prog->Symbols * kEntrySize);
+    total += prog->Symbols;
+  }
+  for (size_t q = 0; q < states && !prog->Dense; ++q) {
+    prog->RowFirst[q] = static_cast<uint32_t>(total);
+    if (lo[q] == UINT32_MAX) {
+      prog->RowLo[q] = prog->RowWidth[q] = 0;
+      continue;
+    }
+    prog->RowLo[q] = lo[q];
+    prog->RowWidth[q] = hi[q] - lo[q] + kEntrySize;
+    total += (hi[q] - lo[q]) / kEntrySize + 1;
+    if (total > std::max(kRowEntryLimit, 8 * rules.size())) break;
+  }
+  prog->Sparse = total > std::max(kRowEntryLimit, 8 * rules.size());
+  auto fill = [&](TEntry& e, const TIds& r) {
+    e.Write = r.Write;
+    e.Move = static_cast<int8_t>(r.Move);
+    prog->ColdOf(&e).NextState = r.Next;
+    uint8_t kind = kStep;
+    if (prog->Sweeps && r.Next == r.Cur) {
+      if (r.Move != 0)
+        kind = kSweep;
+      else if (r.Write == r.Read)
+        kind = kStay;
+    }
+    e.Real = kind;
+    e.Used = 0;
+    e.Sweep = kind == kSweep;
+  };
+  if (prog->Sparse) {
+    std::fill(prog->RowWidth.begin(), prog->RowWidth.end(), 0);
+    std::fill(prog->RowLo.begin(), prog->RowLo.end(), 0);
+    std::fill(prog->RowFirst.begin(), prog->RowFirst.end(), 0);
+    prog->Entries.reserve(rs.size());
+    for (size_t i = 0; i < rs.size(); ++i) {
+      const auto [it, added] = prog->SparseIds.try_emplace(
+          uint64_t{rs[i].Cur} << 32 | rs[i].Read, static_cast<uint32_t>(prog->Entries.size()));
+      if (!added) continue;
+      prog->Entries.emplace_back();
+      prog->Cold.emplace_back();
+      fill(prog->Entries.back(), rs[i]);
+      prog->EntryRule.push_back(static_cast<int32_t>(i));
+    }
+  } else {
+    prog->Entries.resize(total);
+    prog->Cold.resize(total);
+    prog->EntryRule.assign(total, -1);
+    for (TEntry& e : prog->Entries) e.Real = kNoRule;
+    // The first rule for a state and symbol wins, so later ones never overwrite.
+    for (size_t i = 0; i < rs.size(); ++i) {
+      const size_t at =
+          prog->RowFirst[rs[i].Cur] + (rs[i].Read - prog->RowLo[rs[i].Cur]) / kEntrySize;
+      if (prog->EntryRule[at] >= 0) continue;
+      prog->EntryRule[at] = static_cast<int32_t>(i);
+      fill(prog->Entries[at], rs[i]);
+    }
+  }
+  return prog;
+}
+
+// Applies one step of entry e (whose rule matches) through the slow path.
+void TMachine::TEngine::ApplyOne(TProgram& prog, TEntry& e, TRegs& r, bool hash) {
+  const uint32_t v = *r.P;
+  *r.P = e.Write;
+  if (hash) r.Hash += Probe.Weights[r.P - Buffer.data()] * (uint64_t{e.Write} - uint64_t{v});
+  r.P += e.Move;
+  Reached(r);
+  SetState(prog, r, prog.ColdOf(&e).NextState);
+  Wrap(r);
+}
+
+TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, int64_t maxSteps,
+                                                    int64_t maxWork, bool hash, int64_t& done,
+                                                    int64_t* workDone) {
+  done = 0;
+  for (TEntry* d : prog.Demoted) {
+    d->Sweep = 1;
+    prog.ColdOf(d).Short = 0;
+  }
+  prog.Demoted.clear();
+  int64_t ownWork = 0;
+  int64_t& work = workDone != nullptr ? *workDone : ownWork;
+  work = 0;
+  while (done < maxSteps && work < maxWork) {
+    const int64_t budget = std::min(maxSteps - done, maxWork - work);
+    const int64_t n = prog.Dense ? (hash ? RunSteps<true, true>(r, budget, Probe)
+                                         : RunSteps<false, true>(r, budget, Probe))
+                                 : (hash ? RunSteps<true, false>(r, budget, Probe)
+                                         : RunSteps<false, false>(r, budget, Probe));
+    done += n;
+    work += n;
+    if (r.P < Begin() || r.P >= End()) {
+      Wrap(r);
+      if (hash && ProbeMatches(r)) return TStop::Probe;
+      continue;
+    }
+    if (hash && n > 0 && ProbeMatches(r)) return TStop::Probe;
+    if (done >= maxSteps || work >= maxWork) break;
+    // Stopped before an entry the fast loop does not apply by itself.
+    const uint32_t v = *r.P;
+    TEntry* e = prog.Find(r.State, v);
+    if (e == nullptr || e->Real == kNoRule) return TStop::Halt;
+    if (!e->Used) {
+      e->Used = 1;
+      if (e->Real != kStay) {
+        // From now on the fast loop applies it.
+        TCold& c = prog.ColdOf(e);
+        e->NextBase = prog.Sparse ? 1 : prog.Base(c.NextState);
+        c.NextLo = prog.Sparse ? 0 : prog.RowLo[c.NextState];
+        c.NextWidth = prog.Sparse ? 0 : prog.RowWidth[c.NextState];
+      }
+    }
+    const int64_t left = maxSteps - done;
+    if (e->Real == kSweep) {
+      const int32_t d = e->Move;
+      int64_t most = left;
+      if (hash && r.State == Probe.State) {
+        // The configuration may equal the probe's only where the head reaches its cell:
+        // the sweep stops there to be compared.
+        const int64_t at = (Probe.Cell - r.P) * d;
+        if (at >= 1 && at < most) most = at;
+      }
+      const int64_t k = CountRun(r.P, d, v, most);
+      if (k < 8 && ++prog.ColdOf(e).Short >= 4) {
+        e->Sweep = 0;
+        prog.Demoted.push_back(e);
+      }
+      const uint32_t w = e->Write;
+      uint32_t* first = d > 0 ? r.P : r.P - (k - 1);
+      if (w != v) {
+        std::fill_n(first, k, w);
+        if (hash) {
+          const size_t a = static_cast<size_t>(first - Buffer.data());
+          r.Hash += (Probe.Prefix[a + k] - Probe.Prefix[a]) * (uint64_t{w} - uint64_t{v});
+        }
+      }
+      r.P += d * k;
+      Reached(r);
+      done += k;
+      work += 8 + k / 8;
+      Wrap(r);
+      if (hash && ProbeMatches(r)) return TStop::Probe;
+      continue;
+    }
+    if (e->Real == kStay) {
+      // The same configuration for ever: equal to the probe after one step if at all.
+      const int64_t k = hash && ProbeMatches(r) ? 1 : left;
+      done += k;
+      work += 8;
+      if (hash && ProbeMatches(r)) return TStop::Probe;
+      continue;
+    }
+    ApplyOne(prog, *e, r, hash);
+    ++done;
+    ++work;
+    if (hash && ProbeMatches(r)) return TStop::Probe;
+  }
+  return TStop::Budget;
+}
+
+TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64_t maxSteps) {
+  using Clock = std::chrono::steady_clock;
+  // Work units (a step, or a sweep's cells / 8) between two looks at the clock.
+  constexpr int64_t kWorkPerClock = int64_t{1} << 15;
+  TBurstResult result;
+  if (maxSteps <= 0) {
+    result.End = TBurstEnd::StepLimit;
+    return result;
+  }
+  TEngine& e = *FEngine;
+  e.Prepare(FRules, FCurrentState, FHeadPos);
+  const std::shared_ptr<TProgram> program = e.Program;
+  TProgram& prog = *program;
+  const auto stateIt = prog.StateIds.find(FCurrentState);
+  if (stateIt == prog.StateIds.end()) return result;  // no rule is written for this state
+
+  TRegs r = e.RegsAt(prog, FHeadPos, stateIt->second, e.Reach);
+  const bool check = FLoopCheck && !e.LoopReported;
+  if (check) {
+    if (!e.BrentActive) {
+      e.EnsureWeights();
+      r.Hash = e.TapeHash();
+      e.StartBrent(r);
+    } else {
+      r.Hash = e.LiveHash;
+    }
+  } else {
+    e.BrentActive = false;
+  }
+
+  const auto start = FFastMode ? Clock::now() : Clock::time_point{};  // one step needs no clock
+  const int64_t limit = FFastMode ? maxSteps : 1;
+  int64_t steps = 0;
+  for (;;) {
+    if (e.WorkSince >= e.Every)
+      e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), r.Reach, false);
+    if (check && e.Step == e.TortoiseStep + e.Power) {
+      e.MoveTortoise(r);
+      e.Power *= 2;
+    }
+    if (steps == limit) {
+      result.End = FFastMode ? TBurstEnd::StepLimit : TBurstEnd::FastModeOff;
+      break;
+    }
+    int64_t chunk = limit - steps;
+    if (check) chunk = std::min(chunk, e.TortoiseStep + e.Power - e.Step);
+    int64_t done = 0, work = 0;
+    const TEngine::TStop stop = e.Advance(
+        prog, r, chunk, std::min(kWorkPerClock, e.Every - e.WorkSince), check, done, &work);
+    e.WorkSince += work;
+    steps += done;
+    e.Step += done;
+    if (stop == TEngine::TStop::Halt) {
+      result.End = TBurstEnd::NoRule;
+      break;
+    }
+    if (stop == TEngine::TStop::Probe && e.ConfirmProbe()) {
+      const int64_t lambda = e.Step - e.TortoiseStep;
+      e.LiveHash = r.Hash;
+      const int64_t mu = e.FindMu(lambda);
+      e.LoopFound = TLoop{mu, lambda, e.Step};
+      e.LoopReported = true;
+      e.BrentActive = false;
+      result.End = TBurstEnd::Loop;
+      break;
+    }
+    if (steps == limit) continue;  // the checkpoint or tortoise of this step first
+    if (FFastMode && Clock::now() - start >= slice) {
+      result.End = TBurstEnd::TimeUp;
+      break;
+    }
+  }
+  if (e.WorkSince >= e.Every)
+    e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), r.Reach, false);
+  e.Highest = e.Step;
+  e.LiveHash = r.Hash;
+  e.Reach = r.Reach;
+  result.Steps = steps;
+  if (steps > 0) {
+    FCurrentState = prog.StateNames[r.State];
+    FHeadPos = e.IndexOf(r.P);
+  }
+  return result;
+}
+
+}  // namespace nastro
