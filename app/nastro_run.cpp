@@ -57,7 +57,8 @@ constexpr std::string_view kUsage =
     "Stampa cinque righe: stato, passi, esito (fermata, ciclo o limite), testina, nastro;\n"
     "poi, alla fermata o su un ciclo, una sesta riga, motivo, che ne dice la ragione;\n"
     "infine una riga avviso per ogni regola che non si applica mai, stato che nessuna\n"
-    "regola raggiunge o movimento che non è >, < o - (la testina resta ferma).\n"
+    "regola raggiunge o movimento che non è >, < o - (la testina resta ferma), e una\n"
+    "se la testina ha fatto il giro del nastro circolare di 99999 celle.\n"
     "Codice di uscita: 0 se la macchina si è fermata, 1 se ha raggiunto il limite di\n"
     "passi, 2 in caso di errore, 3 se ripete all'infinito un ciclo.\n"
     "\n"
@@ -178,7 +179,10 @@ int Run(int argc, char** argv) {
   if (run.End == TRunEnd::Loop)
     std::cout << "motivo: dal passo " << run.Mu << " ripete un ciclo di " << run.Lambda
               << (run.Lambda == 1 ? " passo\n" : " passi\n");
-  std::cout << WarningLines(machine.Rules()) << std::flush;
+  std::cout << WarningLines(machine.Rules());
+  // The tape is a ring: on an endless tape this run would have gone otherwise.
+  if (machine.HeadWentRound()) std::cout << "avviso: la testina ha fatto il giro del nastro\n";
+  std::cout << std::flush;
 
   if (options.TapeOut) {
     try {

@@ -38,6 +38,15 @@ TEST(RunTexts, WhyTheMachineStopped) {
   EXPECT_EQ(LoopText({3, 1, 4}),
             "Ciclo infinito: dal passo 3 la macchina ripete per sempre lo stesso passo");
 
+  // Round the circular tape: said after the halt's or the loop's words, or alone.
+  EXPECT_EQ(WithTapeRound("", false), "");
+  EXPECT_EQ(WithTapeRound("", true),
+            "Attenzione: la testina ha fatto il giro del nastro (99.999 celle)");
+  EXPECT_EQ(WithTapeRound(HaltText({"H", ""}), true),
+            "Nessuna regola per lo stato «H» con il simbolo «_»; la testina ha fatto il giro del "
+            "nastro (99.999 celle)");
+  EXPECT_EQ(WithTapeRound(HaltText({"H", ""}), false), HaltText({"H", ""}));
+
   // The words follow the label: nothing while the machine runs normally.
   const THalt halt{"H", ""};
   const TLoop loop{0, 2, 2};

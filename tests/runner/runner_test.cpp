@@ -87,9 +87,10 @@ TEST(Runner, StepLimit) {
       // Without the loop check a machine that never halts stops at the default of
       // 100,000,000 steps.
       {{"--no-loop-check", Fixture("loop.mdt")}, Lines("s", 100000000, false, 0, ""), 1},
-      // A loop longer than the limit lets the check prove (99,999 steps) is a limit.
+      // A loop longer than the limit lets the check prove (99,999 steps) is a limit; the
+      // head went round the circular tape on the way.
       {{"--max-steps", "100000", Fixture("sweep-forever.mdt")},
-       Lines("s", 100000, false, 1, ""),
+       Lines("s", 100000, false, 1, "") + "avviso: la testina ha fatto il giro del nastro\n",
        1},
   };
   for (const TCase& c : cases) {
@@ -118,10 +119,12 @@ TEST(Runner, EndlessLoops) {
       // Round the blank circular tape: 99,999 steps, seen again after 131,071 + 99,999.
       {{Fixture("sweep-forever.mdt")},
        Lines("s", 231070, std::string("ciclo"), 31072, "") +
-           "motivo: dal passo 0 ripete un ciclo di 99999 passi\n"},
+           "motivo: dal passo 0 ripete un ciclo di 99999 passi\n"
+           "avviso: la testina ha fatto il giro del nastro\n"},
       {{"--max-steps", "231070", Fixture("sweep-forever.mdt")},
        Lines("s", 231070, std::string("ciclo"), 31072, "") +
-           "motivo: dal passo 0 ripete un ciclo di 99999 passi\n"},
+           "motivo: dal passo 0 ripete un ciclo di 99999 passi\n"
+           "avviso: la testina ha fatto il giro del nastro\n"},
   };
   for (const TCase& c : cases) {
     const TResult r = RunNastro(c.Args);

@@ -152,15 +152,20 @@ TEST_F(RunHistoryTest, AProvenLoopStopsTheRunInEveryKindOfRun) {
     ASSERT_TRUE(Machine().Loop().has_value());
     EXPECT_EQ(Steps(), StepsCaption(Machine().Loop()->ProvenAt)) << speed;
   }
-  // The walk round the blank tape comes back after 99,999 steps.
+  // The walk round the blank tape comes back after 99,999 steps, and says that the head went
+  // round the circular tape, which an endless tape would not allow.
   SetGrid({{"A", "", "A", "", ">"}});
   StartAt("A");
   RunFast();
   EXPECT_EQ(Reason(),
-            "Ciclo infinito: dal passo 0 la macchina ripete per sempre gli stessi 99.999 passi");
-  // A step after the proof runs on as an ordinary step.
+            "Ciclo infinito: dal passo 0 la macchina ripete per sempre gli stessi 99.999 passi; la "
+            "testina ha fatto il giro del nastro (99.999 celle)");
+  // A step after the proof runs on as an ordinary step, still round the tape.
   frm->btnStep.Click();
   EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(Reason(), "Attenzione: la testina ha fatto il giro del nastro (99.999 celle)");
+  // Back to where the head had not yet been everywhere: not said.
+  GoTo("50000");
   EXPECT_EQ(Reason(), "");
 }
 

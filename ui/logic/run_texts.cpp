@@ -46,6 +46,14 @@ std::string ReasonText(TLabelTone tone, const std::optional<THalt>& halt,
   return {};
 }
 
+std::string WithTapeRound(std::string reason, bool wentRound) {
+  if (!wentRound) return reason;
+  const std::string round =
+      "la testina ha fatto il giro del nastro (" + GroupThousands(TapeLength) + " celle)";
+  if (reason.empty()) return "Attenzione: " + round;
+  return reason + "; " + round;
+}
+
 std::optional<int64_t> ParseStepNumber(std::string_view text) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };

@@ -27,6 +27,10 @@ std::string LoopText(const TLoop& loop);
 std::string ReasonText(TLabelTone tone, const std::optional<THalt>& halt,
                        const std::optional<TLoop>& loop);
 
+// The explanation once the head has been on every cell of the circular tape: `reason` followed by
+// "la testina ha fatto il giro del nastro (99.999 celle)"; `reason` as it is otherwise.
+std::string WithTapeRound(std::string reason, bool wentRound);
+
 // A step number as typed: digits, optionally grouped with "." (or spaces) as the counter shows
 // them, blanks around; nothing for anything else. Numbers too large for the counter give the
 // largest one, which the caller brings down to the last step reached.

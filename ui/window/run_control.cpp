@@ -61,9 +61,10 @@ void TfrmMain::ShowCurrentState() {
   const std::string steps = StepsCaption(FMachine.Steps());
   if (lblSteps.Caption() != steps) lblSteps.SetCaption(steps);
   const TLabelTone tone = FRun.Label();
-  const std::string reason =
+  const std::string reason = WithTapeRound(
       ReasonText(tone, tone == TLabelTone::Halted ? FMachine.HaltReason() : std::nullopt,
-                 tone == TLabelTone::Looping ? FMachine.Loop() : std::nullopt);
+                 tone == TLabelTone::Looping ? FMachine.Loop() : std::nullopt),
+      FMachine.HeadWentRound());
   if (lblReason.Caption() != reason) {
     lblReason.SetCaption(reason);
     lblReason.SetHint(reason);
