@@ -185,6 +185,9 @@ class TMachine {
   // Whether the head has been on every one of the TapeLength cells since the last reset
   // point, as of the step the machine stands at (after going back too).
   bool HeadWentRound() const;
+  // The cells the head has been on since the last reset point, as of the step the machine
+  // stands at: one circular run (the whole tape once it went round).
+  TTapeRun HeadReach() const;
 
   // Which rules have been applied since the last reset point (or since the rules last
   // changed), indexed like Rules(). Always kept; costs nothing per step.
