@@ -15,6 +15,7 @@
 #include "app/check_command.h"
 #include "app/cli.h"
 #include "app/diagram_command.h"
+#include "app/storia_command.h"
 #include "core/machine.h"
 #include "core/run.h"
 #include "core/warnings.h"
@@ -40,6 +41,7 @@ constexpr std::string_view kUsage =
     "     nastro-run --check CASI.casi [--csv FILE] [--coverage] [--max-steps N]\n"
     "                [--no-loop-check] PROGRAMMA.mdt...\n"
     "     nastro-run --diagram FILE PROGRAMMA.mdt\n"
+    "     nastro-run --storia FILE.png [opzioni] PROGRAMMA.mdt [NASTRO.dat]\n"
     "\n"
     "Esegue il programma sul nastro (senza file di nastro: su un nastro vuoto) partendo\n"
     "dallo stato della prima regola, con la testina sulla cella 0, finché nessuna regola\n"
@@ -49,6 +51,9 @@ constexpr std::string_view kUsage =
     "  --max-steps N     numero massimo di passi (predefinito 100000000; 0: nessun limite)\n"
     "  --no-loop-check   non cerca i cicli infiniti: si ferma solo al limite di passi\n"
     "  --tape-out FILE   scrive anche il nastro finale in FILE, come file di nastro\n"
+    "  --storia FILE     scrive anche la storia del nastro in FILE (.png): una riga per\n"
+    "                    passo dall'alto in basso, una colonna per cella, la testina in\n"
+    "                    rosso; per le esecuzioni lunghe righe scelte a intervalli regolari\n"
     "  --diagram FILE    non esegue: scrive il diagramma degli stati in FILE\n"
     "                    (.svg, .png o .dot secondo l'estensione)\n"
     "  -h, --help        mostra questo aiuto\n"
@@ -123,6 +128,16 @@ int Run(int argc, char** argv) {
     std::cout << "nastro-run " << kVersion << '\n';
     return kHalted;
   }
+  // "--storia FILE" is taken out first: the run then reads its arguments as always.
+  std::vector<char*> args(argv, argv + argc);
+  std::optional<std::string> storia;
+  if (const std::optional<std::string> problem = TakeStoriaOption(args, storia))
+    return cli::UsageError(*problem, kUsage);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
+  if (storia && StoriaWithoutRun(args))
+    return cli::UsageError("--storia si usa con un'esecuzione, non con --check o --diagram",
+                           kUsage);
   if (IsCheckCommand(argc, argv)) return RunCheckCommand(argc, argv, kUsage);
   if (const std::optional<int> status = RunDiagramCommand(argc, argv, kUsage)) return *status;
   TOptions options;
@@ -199,6 +214,7 @@ int Run(int argc, char** argv) {
       return kFailed;
     }
   }
+  if (storia && !WriteStoriaOfRun(machine, *storia)) return kFailed;
   return run.End == TRunEnd::Halt ? kHalted : run.End == TRunEnd::Loop ? kLoop : kStepLimit;
 }
 

@@ -146,6 +146,40 @@ TEST(Runner, WarningsFollowTheRun) {
   EXPECT_EQ(r.Status, 0);
 }
 
+// --storia: the run prints its lines as always and writes the tape's history as a PNG; a
+// value that is missing, not a .png, or given to a command that makes no run is refused.
+TEST(Runner, StoriaWritesThePictureBesideTheRun) {
+  TTempDir dir;
+  const std::string png = dir.File("storia.png");
+  const TResult r =
+      RunNastro({"--storia", png, Fixture("increment.mdt"), Fixture("increment.dat")});
+  EXPECT_EQ(r.Out, Halted("h", 8, 1, "1 1 0 0 ", "1"));
+  EXPECT_EQ(r.Status, 0);
+  std::ifstream in(png, std::ios::binary);
+  std::string head(8, '\0');
+  in.read(head.data(), 8);
+  EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+  const TResult same =
+      RunNastro({Fixture("increment.mdt"), "--storia=" + png, Fixture("increment.dat")});
+  EXPECT_EQ(same.Out, r.Out);
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {Fixture("increment.mdt"), "--storia"},
+           {"--storia", dir.File("storia.svg"), Fixture("increment.mdt")},
+           {"--storia=", Fixture("increment.mdt")},
+           {"--storia", png, "--check", "x.casi", Fixture("increment.mdt")},
+           {"--storia", png, "--diagram", dir.File("d.svg"), Fixture("increment.mdt")}}) {
+    const TResult bad = RunNastro(args);
+    EXPECT_EQ(bad.Status, 2) << args[1];
+    EXPECT_NE(bad.Err.find("storia"), std::string::npos) << bad.Err;
+  }
+  // A file that cannot be written: the run's lines, then why, and status 2.
+  const TResult unwritable =
+      RunNastro({"--storia", dir.File("no/such.png"), Fixture("increment.mdt")});
+  EXPECT_EQ(unwritable.Status, 2);
+  EXPECT_NE(unwritable.Err.find("no/such.png"), std::string::npos);
+}
+
 TEST(Runner, TapeOutWritesTheFinalWorkTape) {
   TTempDir dir;
   const struct {
