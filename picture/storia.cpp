@@ -146,18 +146,16 @@ void WriteStoriaPng(const TTrace& trace, const std::string& path) {
   const int width = std::max(pictureWidth, 480);
   const int height = static_cast<int>(std::ceil(rows * view.RowHeight)) + kCaptionHeight;
   TSurface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-  TSurface picture(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, pictureWidth, height - kCaptionHeight));
-  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS)
+  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
     throw FileError("scrivere", path, kOutOfMemoryReason);
-  PaintStoria(trace, view, picture.get());
+  // The rows start below the caption band, painted over afterwards: one image, no copy.
+  view.FirstRow = -kCaptionHeight / view.RowHeight;
+  PaintStoria(trace, view, image.get());
   TContext cr(cairo_create(image.get()));
+  cairo_rectangle(cr.get(), 0, 0, width, kCaptionHeight);
   cairo_set_source_rgb(cr.get(), (kCaptionBack >> 16) / 255.0, ((kCaptionBack >> 8) & 0xFF) / 255.0,
                        (kCaptionBack & 0xFF) / 255.0);
-  cairo_paint(cr.get());
-  cairo_set_source_surface(cr.get(), picture.get(), 0, kCaptionHeight);
-  cairo_paint(cr.get());
+  cairo_fill(cr.get());
   cairo_set_source_rgb(cr.get(), 0, 0, 0);
   cairo_select_font_face(cr.get(), "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                          CAIRO_FONT_WEIGHT_NORMAL);
