@@ -29,6 +29,8 @@ class TfrmMainProbe {
   }
   // The diagram window, once "Diagramma" made it.
   static TfrmDiagram* Diagram(TfrmMain& f) { return f.FDiagram.get(); }
+  // "Storia": its window, once made.
+  static TfrmStoria* Storia(TfrmMain& f) { return f.FStoria.get(); }
   // "Verifica": the results window, once made.
   static TfrmCheck* CheckWindow(TfrmMain& f) { return f.FCheckWindow.get(); }
   static void UpdateLists(TfrmMain& f) {

@@ -198,6 +198,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheCommands) {
       frm->btnAzzeraProgram.Widget(),
       frm->btnCheck.Widget(),
       frm->btnDiagram.Widget(),
+      frm->btnStoria.Widget(),
       frm->btnInsertProgram.Widget(),
       frm->btnAppendProgram.Widget(),
       frm->btnMoveUpProgram.Widget(),

@@ -22,7 +22,8 @@ std::string ShownText(std::string_view text, std::size_t maxBytes = kShownTextBy
 // The groups Ctrl+Tab and Ctrl+Shift+Tab move between, in window order.
 enum class TFocusGroup {
   RunButtons,    // "Reset", "Passo", "Avvia", "Ferma", "Indietro", the speed, "Vai al passo"
-  Commands,      // "Informazioni", "Carica", "Memorizza", "Pulisci", "Verifica", "Diagramma"
+  Commands,      // "Informazioni", "Carica", "Memorizza", "Pulisci", "Verifica", "Diagramma",
+                 // "Storia"
   Grid,          // the program grid
   RowButtons,    // "Inserisci", "Aggiungi", "Muovi su", "Muovi giù", "Cancella"
   InitialState,  // the initial-state box

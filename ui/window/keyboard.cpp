@@ -22,8 +22,8 @@ std::vector<TControl*> TfrmMain::FocusGroupControls(TFocusGroup group) {
     case TFocusGroup::RunButtons:
       return {&btnReset, &btnStep, &btnStart, &btnStop, &btnBack, &cmbSpeed, &edtGoToStep};
     case TFocusGroup::Commands:
-      return {&btnHelp,          &btnLoadProgram, &btnSaveProgram,
-              &btnAzzeraProgram, &btnCheck,       &btnDiagram};
+      return {&btnHelp,  &btnLoadProgram, &btnSaveProgram, &btnAzzeraProgram,
+              &btnCheck, &btnDiagram,     &btnStoria};
     case TFocusGroup::Grid:
       return {&sbProgram};
     case TFocusGroup::RowButtons:

@@ -55,6 +55,7 @@ TfrmMain::TfrmMain(TDialogs& dialogs)
       btnBack(*this),
       btnCheck(*this),
       btnDiagram(*this),
+      btnStoria(*this),
       lblSteps(*this),
       lblReason(*this),
       lblGoToStep(*this),
@@ -71,6 +72,7 @@ TfrmMain::TfrmMain(TDialogs& dialogs)
 TfrmMain::~TfrmMain() {
   FClosing = true;
   FDiagram.reset();  // waits for a layout still running on the worker's thread
+  FStoria.reset();
   DestroyHandle();
 }
 
@@ -111,31 +113,33 @@ void TfrmMain::CreateControls() {
       {btnAzzeraProgram, "Pulisci", "Elimina tutti i dati inseriti", 396, 52, akDefault,
        &TfrmMain::btnAzzeraProgramClick, 10},
       {btnInsertProgram, "Inserisci", "Inserisce una riga", 716, 108, akDefault,
-       &TfrmMain::btnInsertProgramClick, 13},
+       &TfrmMain::btnInsertProgramClick, 14},
       {btnAppendProgram, "Aggiungi", "Aggiunge una riga", 716, 144, akDefault,
-       &TfrmMain::btnAppendProgramClick, 14},
+       &TfrmMain::btnAppendProgramClick, 15},
       {btnMoveUpProgram, "Muovi su", "Muove una riga verso l'alto", 716, 180, akDefault,
-       &TfrmMain::btnMoveUpProgramClick, 15},
+       &TfrmMain::btnMoveUpProgramClick, 16},
       {btnMoveDownProgram, "Muovi giù", "Muove una riga verso il basso", 716, 216, akDefault,
-       &TfrmMain::btnMoveDownProgramClick, 16},
+       &TfrmMain::btnMoveDownProgramClick, 17},
       {btnDeleteProgram, "Cancella", "Cancella la riga corrente", 716, 252, akDefault,
-       &TfrmMain::btnDeleteProgramClick, 17},
+       &TfrmMain::btnDeleteProgramClick, 18},
       {btnLoadInput, "Carica", "Carica i dati da file", 16, 389, akLeftBottom,
-       &TfrmMain::btnLoadInputClick, 21},
+       &TfrmMain::btnLoadInputClick, 22},
       {btnSaveInput, "Memorizza", "Salva i dati su file", 140, 389, akLeftBottom,
-       &TfrmMain::btnSaveInputClick, 22},
+       &TfrmMain::btnSaveInputClick, 23},
       {btnTrasferisci, "Scrivi nastro", "Trascrive i dati nel nastro", 276, 389, akLeftBottom,
-       &TfrmMain::btnTrasferisciClick, 23},
+       &TfrmMain::btnTrasferisciClick, 24},
       {btnInsertSymbol, "Inserisci", "Inserisce una cella vuota nella posizione corrente", 412, 389,
-       akLeftBottom, &TfrmMain::btnInsertSymbolClick, 24},
+       akLeftBottom, &TfrmMain::btnInsertSymbolClick, 25},
       {btnDeleteSymbol, "Cancella", "Cancella la cella corrente", 536, 389, akLeftBottom,
-       &TfrmMain::btnDeleteSymbolClick, 25},
+       &TfrmMain::btnDeleteSymbolClick, 26},
       {btnBack, "Indietro", "Torna al passo precedente (Maiusc+F10)", 268, 52, akDefault,
        &TfrmMain::btnBackClick, 4},
       {btnCheck, "Verifica", "Prova il programma su un file di casi", 524, 52, akDefault,
-       &TfrmMain::btnCheckClick, 11, 150},
-      {btnDiagram, "Diagramma", "Mostra il diagramma degli stati", 678, 52, akDefault,
-       &TfrmMain::btnDiagramClick, 12, 150},
+       &TfrmMain::btnCheckClick, 11, 96},
+      {btnDiagram, "Diagramma", "Mostra il diagramma degli stati", 624, 52, akDefault,
+       &TfrmMain::btnDiagramClick, 12, 110},
+      {btnStoria, "Storia", "Mostra la storia del nastro: una riga per passo", 738, 52, akDefault,
+       &TfrmMain::btnStoriaClick, 13, 90},
   };
   // The controls added to the first design stand in the tab order beside the ones they work
   // with (Tab never leaves the grid's and the strip's cells, so nothing after them is reached).
@@ -148,9 +152,9 @@ void TfrmMain::CreateControls() {
   };
   const TBoxDesign boxes[] = {
       {cmbSpeed, 520, 12, 44, 29, akDefault, 5},
-      {cmbInitialState, 128, 349, 140, 36, akLeftBottom, 18},
-      {sbProgram, 18, 108, 694, 238, akTop | akLeft | akBottom, 19},
-      {sbInput, 18, 421, 807, 52, akLeftBottom, 20},
+      {cmbInitialState, 128, 349, 140, 36, akLeftBottom, 19},
+      {sbProgram, 18, 108, 694, 238, akTop | akLeft | akBottom, 20},
+      {sbInput, 18, 421, 807, 52, akLeftBottom, 21},
       {edtGoToStep, 600, 12, 104, 29, akDefault, 6},
   };
   std::vector<const TControl*> tabOrder(std::size(buttons) + std::size(boxes));
@@ -356,6 +360,7 @@ void TfrmMain::FormClose() {
   tmrHelp.SetEnabled(false);
   FSplash->Hide();
   CloseDiagram();
+  CloseStoria();
   Hide();
   Application().Terminate();
 }

@@ -18,6 +18,7 @@
 #include "ui/diagram/diagram_window.h"
 #include "ui/logic/cell_text.h"
 #include "ui/logic/run_state.h"
+#include "ui/storia/storia_window.h"
 #include "ui/toolkit/controls.h"
 #include "ui/toolkit/dialogs.h"
 #include "ui/toolkit/edit.h"
@@ -69,7 +70,7 @@ class TfrmMain : public TForm {
   TLabel lblState;
   // Added to the first layout's free space: the top area between "Memorizza" and "Pulisci" and
   // right of "Pulisci", and the band right of the initial-state box.
-  TButton btnBack, btnCheck, btnDiagram;
+  TButton btnBack, btnCheck, btnDiagram, btnStoria;
   TLabel lblSteps, lblReason;
   // Beside the run indicator: a step already reached, typed, is gone to with Enter.
   TLabel lblGoToStep;
@@ -209,6 +210,13 @@ class TfrmMain : public TForm {
   void ShowStepReached();
   void btnCheckClick();
   void btnDiagramClick();
+  // "Storia" (storia_view.cpp): the history as a picture; a row clicked there goes to its step.
+  void btnStoriaClick();
+  void RefreshStoria();
+  void FollowStepInStoria();
+  void CloseStoria();
+  // Goes to a step already reached (one beyond the last goes to the last), as "Vai al passo".
+  void GoToStepShown(int64_t step);
   // "Verifica" (case_check.cpp): a case chosen in the results window goes on the tape; a check
   // still running stops when the window closes.
   void ShowCheckedCase(int caseIndex);
@@ -242,6 +250,8 @@ class TfrmMain : public TForm {
   std::unique_ptr<TfrmDiagram> FDiagram;
   std::vector<TRule> FDiagramRules;
   std::string FDiagramInitialState;
+  // Made at the first "Storia".
+  std::unique_ptr<TfrmStoria> FStoria;
 
   // Cell surfaces: where each cell stands, and the item lists the cells share.
   void CreateCellSurfaces();

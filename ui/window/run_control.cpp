@@ -70,6 +70,7 @@ void TfrmMain::ShowCurrentState() {
     lblReason.SetHint(reason);
   }
   FollowConfigurationInDiagram();
+  FollowStepInStoria();
 }
 
 void TfrmMain::Drive(TRunEvent event, int speed, TLabelTone at) {
@@ -167,13 +168,15 @@ void TfrmMain::edtGoToStepKeyDown(int& key, unsigned /*shift*/) {
   if (key != kEnter) return;
   key = 0;
   const std::optional<int64_t> step = ParseStepNumber(edtGoToStep.Text());
-  if (step) {
-    // A step beyond the last one reached goes to the last one.
-    const int64_t target = std::min(*step, FMachine.HighestStep());
-    if (target != FMachine.Steps() && FMachine.GoToStep(target)) ShowStepReached();
-    edtGoToStep.SetText(GroupThousands(FMachine.Steps()));
-  }
+  if (step) GoToStepShown(*step);
   edtGoToStep.SelectAll();
+}
+
+void TfrmMain::GoToStepShown(int64_t step) {
+  // A step beyond the last one reached goes to the last one.
+  const int64_t target = std::min(step, FMachine.HighestStep());
+  if (target != FMachine.Steps() && FMachine.GoToStep(target)) ShowStepReached();
+  edtGoToStep.SetText(GroupThousands(FMachine.Steps()));
 }
 
 void TfrmMain::ShowStepReached() {
