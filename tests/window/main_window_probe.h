@@ -29,6 +29,8 @@ class TfrmMainProbe {
   }
   // The diagram window, once "Diagramma" made it.
   static TfrmDiagram* Diagram(TfrmMain& f) { return f.FDiagram.get(); }
+  // The grid's warnings by row.
+  static const std::vector<std::string>& RowWarnings(const TfrmMain& f) { return f.FRowWarnings; }
   // "Storia": its window, once made.
   static TfrmStoria* Storia(TfrmMain& f) { return f.FStoria.get(); }
   // "Verifica": the results window, once made.

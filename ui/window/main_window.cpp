@@ -305,6 +305,7 @@ void TfrmMain::CreateCellSurfaces() {
   };
   FProgramCells =
       std::make_unique<TCellSurface>(sbProgram.ScrolledWindow(), sbProgram.Layout(), grid, 12);
+  ConnectGridWarningTips();
   sbProgram.OnMouseWheel = [this](unsigned, int delta, int, int, bool& handled) {
     sbProgramMouseWheel(delta, handled);
   };

@@ -38,6 +38,10 @@ inline constexpr TColor clCellNormalBack = 0xFFFFFF;
 inline constexpr TColor clCellNormalText = 0x000000;
 inline constexpr TColor clRuleBack = 0x94FF94;
 inline constexpr TColor clRuleText = 0x0000FF;
+// A grid row with a warning (a rule that never applies, a state never reached, a strange
+// movement); its tooltip says which.
+inline constexpr TColor clWarningBack = 0xFFE4B5;
+inline constexpr TColor clWarningText = 0x8B4000;
 
 // A run-time cell as the handlers' Sender: the surface holding it and its index there.
 struct TCellRef {
@@ -250,6 +254,16 @@ class TfrmMain : public TForm {
   std::unique_ptr<TfrmDiagram> FDiagram;
   std::vector<TRule> FDiagramRules;
   std::string FDiagramInitialState;
+  // The warnings of the grid's program, by grid row ("" for none), and what they were computed
+  // from (grid_warnings.cpp); MarkGridWarnings colours those rows, the grid's tooltip names them.
+  void MarkGridWarnings();
+  void ConnectGridWarningTips();
+  static gboolean GridWarningTip(GtkWidget* widget, gint x, gint y, gboolean keyboard,
+                                 GtkTooltip* tooltip, gpointer self);
+  std::vector<std::string> FRowWarnings;
+  std::vector<TRule> FWarnedRules;
+  std::string FWarnedInitialState;
+  bool FWarningsKnown = false;
   // Made at the first "Storia".
   std::unique_ptr<TfrmStoria> FStoria;
 

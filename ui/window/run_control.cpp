@@ -108,6 +108,7 @@ void TfrmMain::HighlightRule(bool scroll) {
   const int32_t rows = ProgramRowCount();
   for (int32_t row = 0; row < rows; ++row)
     SetProgramRowColors(row, clCellNormalBack, clCellNormalText);
+  MarkGridWarnings();
   const int32_t row = GridRowOfRule(FMachine.FindRule(), rows,
                                     [this](int32_t r) { return ProgramRowHoldsRule(r); });
   if (row >= 0) SetProgramRowColors(row, clRuleBack, clRuleText);

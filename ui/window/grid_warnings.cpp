@@ -1,0 +1,71 @@
+// The program's warnings in the grid: a rule that never applies, a state never reached from the
+// initial state, a movement read as "stay" (core/warnings.h). Their rows are coloured; the
+// grid's tooltip over such a row says why. Computed again only when the rules read from the grid
+// or the initial state changed, so a step pays one comparison.
+#include <string>
+#include <vector>
+
+#include "core/warnings.h"
+#include "ui/toolkit/application.h"
+#include "ui/window/main_window.h"
+
+namespace nastro::ui {
+
+void TfrmMain::MarkGridWarnings() {
+  const int32_t rows = ProgramRowCount();
+  if (!FWarningsKnown || FMachine.Rules() != FWarnedRules ||
+      FMachine.FInitialState != FWarnedInitialState) {
+    FWarnedRules = FMachine.Rules();
+    FWarnedInitialState = FMachine.FInitialState;
+    FWarningsKnown = true;
+    // Rule j stands on the (j + 1)-th row that holds a rule.
+    std::vector<int32_t> rowOfRule;
+    for (int32_t row = 0; row < rows; ++row)
+      if (ProgramRowHoldsRule(row)) rowOfRule.push_back(row);
+    FRowWarnings.assign(static_cast<size_t>(rows), std::string());
+    for (const TWarning& w : ProgramWarnings(FWarnedRules, FWarnedInitialState)) {
+      if (static_cast<size_t>(w.Rule) >= rowOfRule.size()) continue;
+      std::string& text = FRowWarnings[static_cast<size_t>(rowOfRule[w.Rule])];
+      if (!text.empty()) text += "\n";
+      text += "Attenzione: " + w.Text;
+    }
+  }
+  FRowWarnings.resize(static_cast<size_t>(rows));
+  for (int32_t row = 0; row < rows; ++row)
+    if (!FRowWarnings[static_cast<size_t>(row)].empty())
+      SetProgramRowColors(row, clWarningBack, clWarningText);
+}
+
+void TfrmMain::ConnectGridWarningTips() {
+  gtk_widget_set_has_tooltip(sbProgram.Layout(), TRUE);
+  g_signal_connect(sbProgram.Layout(), "query-tooltip", G_CALLBACK(&TfrmMain::GridWarningTip),
+                   this);
+}
+
+gboolean TfrmMain::GridWarningTip(GtkWidget*, gint, gint y, gboolean keyboard, GtkTooltip* tooltip,
+                                  gpointer self) {
+  auto* form = static_cast<TfrmMain*>(self);
+  if (form->Destroying()) return FALSE;
+  int32_t row = -1;
+  if (keyboard) {
+    const int cell = form->FProgramCells->FocusedCell();
+    row = cell < 0 ? -1 : cell / kGridColumns;
+  } else {
+    // The pointer in the visible part: the content's row under it.
+    const int at = form->FProgramCells->View().Top + y;
+    for (int32_t r = 0; r < form->ProgramRowCount(); ++r) {
+      const TCellRect g = form->ProgramCellGeometry(r * kGridColumns);
+      if (at >= g.Top && at < g.Top + g.Height) {
+        row = r;
+        break;
+      }
+    }
+  }
+  if (row < 0 || static_cast<size_t>(row) >= form->FRowWarnings.size() ||
+      form->FRowWarnings[static_cast<size_t>(row)].empty())
+    return FALSE;
+  gtk_tooltip_set_text(tooltip, form->FRowWarnings[static_cast<size_t>(row)].c_str());
+  return TRUE;
+}
+
+}  // namespace nastro::ui
