@@ -79,13 +79,15 @@ void PaintStoria(const TTrace& trace, const TStoriaView& view, cairo_surface_t* 
   std::vector<int64_t> column(static_cast<size_t>(width)), nextColumn(static_cast<size_t>(width));
   std::vector<uint8_t> middleX(static_cast<size_t>(width));
   const bool bigCells = view.CellWidth >= 5 && view.RowHeight >= 5;
+  // The head's square in a big cell: half the cell's shorter side, in its middle.
+  const double half = std::min(view.CellWidth, view.RowHeight) / 4;
   for (int x = 0; x < width; ++x) {
-    const double at = view.FirstColumn + x / view.CellWidth;
+    const double at = view.FirstColumn + (x + 0.5) / view.CellWidth;
     const double next = view.FirstColumn + (x + 1) / view.CellWidth;
-    column[x] = static_cast<int64_t>(std::floor(at));
+    column[x] = static_cast<int64_t>(std::floor(view.FirstColumn + x / view.CellWidth));
     nextColumn[x] = std::max(column[x] + 1, static_cast<int64_t>(std::ceil(next)));
-    const double inCell = (at - std::floor(at)) * view.CellWidth;
-    middleX[x] = inCell >= view.CellWidth * 0.3 && inCell < view.CellWidth * 0.7;
+    const double fromMiddle = (at - std::floor(at) - 0.5) * view.CellWidth;
+    middleX[x] = std::fabs(fromMiddle) < half;
   }
   for (int y = 0; y < height; ++y) {
     auto* line = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
@@ -95,8 +97,8 @@ void PaintStoria(const TTrace& trace, const TStoriaView& view, cairo_surface_t* 
       std::fill_n(line, width, 0xFF000000u | kOutside);
       continue;
     }
-    const double inRow = (at - std::floor(at)) * view.RowHeight;
-    const bool middleY = inRow >= view.RowHeight * 0.3 && inRow < view.RowHeight * 0.7;
+    const double centre = view.FirstRow + (y + 0.5) / view.RowHeight;
+    const bool middleY = std::fabs((centre - std::floor(centre) - 0.5) * view.RowHeight) < half;
     const int64_t head = trace.Heads[static_cast<size_t>(row)];
     const uint16_t* cells = trace.Cells.data() + static_cast<size_t>(row) * columns;
     uint16_t lastSymbol = 0;
@@ -122,6 +124,39 @@ void PaintStoria(const TTrace& trace, const TStoriaView& view, cairo_surface_t* 
     }
   }
   cairo_surface_mark_dirty(image);
+}
+
+void StrokeStoriaHeadPath(cairo_t* cr, const TTrace& trace, const TStoriaView& view, int width,
+                          int height) {
+  if (view.RowHeight < 3 || trace.Rows() < 2) return;
+  const auto rows = static_cast<int64_t>(trace.Rows());
+  const int64_t first = std::max<int64_t>(0, static_cast<int64_t>(std::floor(view.FirstRow)) - 1);
+  const int64_t last = std::min<int64_t>(
+      rows - 1, static_cast<int64_t>(std::ceil(view.FirstRow + height / view.RowHeight)) + 1);
+  const auto x = [&](int64_t row) {
+    return (trace.Heads[static_cast<size_t>(row)] + 0.5 - view.FirstColumn) * view.CellWidth;
+  };
+  const auto y = [&](int64_t row) { return (row + 0.5 - view.FirstRow) * view.RowHeight; };
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, width, height);
+  cairo_clip(cr);
+  cairo_set_source_rgba(cr, ((kStoriaHead >> 16) & 0xFF) / 255.0,
+                        ((kStoriaHead >> 8) & 0xFF) / 255.0, (kStoriaHead & 0xFF) / 255.0, 0.7);
+  cairo_set_line_width(cr, std::clamp(std::min(view.CellWidth, view.RowHeight) / 6, 1.0, 3.0));
+  bool drawing = false;
+  for (int64_t row = first; row <= last; ++row) {
+    if (trace.Heads[static_cast<size_t>(row)] < 0) {
+      drawing = false;
+      continue;
+    }
+    if (drawing)
+      cairo_line_to(cr, x(row), y(row));
+    else
+      cairo_move_to(cr, x(row), y(row));
+    drawing = true;
+  }
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 int64_t StoriaRowAt(const TTrace& trace, const TStoriaView& view, double y) {
@@ -152,6 +187,7 @@ void WriteStoriaPng(const TTrace& trace, const std::string& path) {
   view.FirstRow = -kCaptionHeight / view.RowHeight;
   PaintStoria(trace, view, image.get());
   TContext cr(cairo_create(image.get()));
+  StrokeStoriaHeadPath(cr.get(), trace, view, width, height);
   cairo_rectangle(cr.get(), 0, 0, width, kCaptionHeight);
   cairo_set_source_rgb(cr.get(), (kCaptionBack >> 16) / 255.0, ((kCaptionBack >> 8) & 0xFF) / 255.0,
                        (kCaptionBack & 0xFF) / 255.0);

@@ -31,16 +31,22 @@ struct TStoriaView {
 
 // Paints the view into an image surface (CAIRO_FORMAT_RGB24 or ARGB32) over all its pixels:
 // outside the picture light grey. Where a pixel covers many cells it shows the first one, and
-// the head when the head is among them; a cell of five pixels or more shows the head as a red
-// square in its middle, so the symbol stays visible around it.
+// the head when the head is among them; a cell of five pixels or more each way shows the head as
+// a red square in its middle (half its shorter side), so the symbol stays visible around it.
 void PaintStoria(const TTrace& trace, const TStoriaView& view, cairo_surface_t* image);
+
+// Joins the head's cells of consecutive rows in view with a thin red line, when rows are three
+// pixels tall or more (denser rows already show the path as the head's pixels).
+void StrokeStoriaHeadPath(cairo_t* cr, const TTrace& trace, const TStoriaView& view, int width,
+                          int height);
 
 // The row a point of the view falls on (-1 outside the rows).
 int64_t StoriaRowAt(const TTrace& trace, const TStoriaView& view, double y);
 
 // The whole picture as a PNG file: the caption above, square cells of 1 to 24 pixels so that the
 // picture is about 1600 x 1200 at most when the cells allow it, columns sampled past 16,000 (a
-// PNG wider than cairo allows would not be written). Written safely (see WriteFileBytes); throws TNastroError.
+// PNG wider than cairo allows would not be written). Written safely (see WriteFileBytes); throws
+// TNastroError.
 void WriteStoriaPng(const TTrace& trace, const std::string& path);
 
 }  // namespace nastro

@@ -116,6 +116,7 @@ void TStoriaPicture::Paint(cairo_t* cr, const GdkRectangle& area) {
   PaintStoria(FTrace, at, image.get());
   cairo_set_source_surface(cr, image.get(), area.x, area.y);
   cairo_paint(cr);
+  StrokeStoriaHeadPath(cr, FTrace, Placement(), Width(), Height());
   if (FCurrentRow >= 0) {
     const double y = FOffsetY + (FCurrentRow + 0.5) * FRowHeight;
     cairo_set_source_rgb(cr, ((clCurrentRow >> 16) & 0xFF) / 255.0,
@@ -200,15 +201,20 @@ TfrmStoria::TfrmStoria(TDialogs& dialogs)
     if (OnRefresh) OnRefresh();
   };
   for (TButton* b : {&btnSaveImage, &btnFit, &btnRefresh}) b->SetShowHint(true);
-  lblHelp.SetBounds(384, 4, 410, 20);
-  lblHelp.SetFontHeight(12);
-  lblHelp.SetCaption("Rotellina: ingrandisce. Trascinamento: sposta. Clic: va al passo.");
-  lblCaption.SetBounds(384, 24, 410, 20);
-  lblCaption.SetFontHeight(12);
+  // What the picture is, then how to use it, on a band of their own under the buttons.
   lblCaption.SetAutoSize(false);
-  lblCaption.SetAnchors(akLeft | akTop | akRight);
-  lblCaption.SetEllipsis(true);
-  pbStoria.SetBounds(0, 48, 800, 552);
+  lblHelp.SetAutoSize(false);
+  lblCaption.SetBounds(8, 44, 784, 18);
+  lblHelp.SetBounds(8, 62, 784, 18);
+  for (TLabel* l : {&lblCaption, &lblHelp}) {
+    l->SetFontHeight(13);
+    l->SetAnchors(akLeft | akTop | akRight);
+    l->SetEllipsis(true);
+  }
+  lblHelp.SetCaption(
+      "Rotellina: ingrandisce e riduce. Trascinamento: sposta. Clic su una riga: va a quel "
+      "passo.");
+  pbStoria.SetBounds(0, 84, 800, 516);
   pbStoria.SetAnchors(akLeft | akTop | akRight | akBottom);
   pbStoria.OnRowClick = [this](int64_t step) {
     if (OnGoToStep) OnGoToStep(step);
