@@ -150,6 +150,66 @@ void BM_GoToAnyStepOfBusyBeaver5(benchmark::State& state) {
 }
 BENCHMARK(BM_GoToAnyStepOfBusyBeaver5)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// "Indietro" and "Vai al passo" after a long run: 1.2 x 10^10 steps (about a minute in
+// the window) of a random table of 1,000 states that never sweeps, or of a binary
+// counter working across the tape's ends.
+constexpr int64_t kLongRun = 12'000'000'000;
+
+TMachine& LongRun(int which) {
+  static TMachine* machines[2] = {};
+  if (machines[which] != nullptr) return *machines[which];
+  auto* m = new TMachine;
+  std::vector<TRule> rules;
+  if (which == 0) {
+    std::mt19937 rng(20240601);
+    for (int q = 0; q < 1000; ++q)
+      for (const char* s : {"", "1"})
+        rules.push_back({Name("q", q), s, Name("q", rng() % 1000), rng() % 2 ? "1" : "",
+                         rng() % 2 ? ">" : "<"});
+  } else {
+    rules = {{"A", "", "B", "", "<"},   {"A", "0", "A", "0", ">"}, {"A", "1", "A", "1", ">"},
+             {"B", "1", "B", "0", "<"}, {"B", "0", "A", "1", ">"}, {"B", "", "A", "1", ">"}};
+  }
+  m->SetRules(rules);
+  m->SetCurrentState(rules[0].CurState);
+  m->FFastMode = true;
+  int64_t steps = 0;
+  while (steps < kLongRun) steps += m->RunBurst(1h, kLongRun - steps).Steps;
+  machines[which] = m;
+  return *m;
+}
+
+void BM_StepBackFromTheEndOfALongRun(benchmark::State& state) {
+  TMachine& m = LongRun(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    m.GoToStep(m.HighestStep());
+    state.ResumeTiming();
+    if (!m.StepBack()) state.SkipWithError("no step back");
+  }
+  state.counters["history_MB"] = double(m.HistoryBytes()) / (1 << 20);
+}
+BENCHMARK(BM_StepBackFromTheEndOfALongRun)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("counter")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+void BM_GoToAnyStepOfALongRun(benchmark::State& state) {
+  TMachine& m = LongRun(static_cast<int>(state.range(0)));
+  std::mt19937_64 rng(3);
+  for (auto _ : state)
+    m.GoToStep(static_cast<int64_t>(rng() % static_cast<uint64_t>(m.HighestStep() + 1)));
+  state.counters["history_MB"] = double(m.HistoryBytes()) / (1 << 20);
+}
+BENCHMARK(BM_GoToAnyStepOfALongRun)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("counter")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
 // The same machine after a few thousand other symbols were seen: the compiled table
 // no longer fits the dense limit and the engine falls back to its hash map.
 void BM_BusyBeaver5LargeTable(benchmark::State& state) {

@@ -13,11 +13,15 @@
 // than that (no rule, first use, a repeat in place) have no next row and send the loop
 // to the slower path.
 //
-// Sweeps: an entry applied twice in a row keeps its state and reads its own symbol
-// again, so the rest of the run up to the first different cell is applied at once
-// (scanned sixteen cells at a time, filled when the rule writes another symbol). A rule
-// whose runs are short steps cell by cell until the next round, so short runs cost no
-// more than before.
+// Sweeps: a rule that keeps its state and moves may apply to a run of cells at once.
+// A fill sweep is one such rule writing another symbol over a run of the one it reads;
+// a travel sweep is all the rules of a state that write back what they read and move the
+// same way, applied as one scan up to the first cell none of them reads. Either stops at
+// the step limit, the time slice's work, the loop check's probe cell and the tape's ends
+// (where the head comes round and the scan goes on). Their entries have no next row, so
+// the fast loop's one test sends them to the sweep; a set sweeps only once each of its
+// rules has been applied (used rules stay exact), and an entry whose runs are short steps
+// in the fast loop for a while, twice as long each time it is demoted again.
 //
 // Loop check: the tape has a hash, the sum of weight(cell) * symbol, kept at each write
 // and in O(1) per sweep through prefix sums of the weights. Brent's method keeps a
@@ -51,7 +55,7 @@ struct TEntry {
   // Address of the next state's row minus its lowest symbol offset: the entry for symbol
   // offset v is at NextBase + v, one addition in the address and none on the way there.
   // 0 sends the fast loop to the slower path: no rule, not yet used since the reset
-  // point (noted there, then set), or a rule that repeats in place for ever.
+  // point (noted there, then set), a rule that sweeps, or one that repeats in place.
   uintptr_t NextBase = 0;
   uint32_t Write = 0;  // offset of the written symbol
   int8_t Move = 0;     // +1 right, -1 left, 0 stay
@@ -67,7 +71,25 @@ struct TCold {
   uint32_t NextLo = 0;     // lowest symbol offset the next state's row holds
   uint32_t NextWidth = 0;  // its width in bytes: v belongs when v - NextLo < NextWidth
   uint32_t NextState = 0;
-  uint32_t Short = 0;  // short runs seen since the rule was last allowed to sweep
+  uint16_t Short = 0;    // short runs seen since the rule was last allowed to sweep
+  uint16_t Backoff = 0;  // times demoted in a row: it then waits 2^Backoff rounds
+  uint32_t Set = 0;      // kSweep: its sweep set in TProgram::Sets
+};
+
+// The entries of one state that a sweep applies together, over the cells they read. A
+// travel set: every rule of the state that keeps it, writes back the symbol it read and
+// moves the same way; the scan writes nothing. A fill set: one rule that keeps its
+// state, moves, and writes another symbol over a run of the one it reads.
+struct TSweepSet {
+  uint32_t Count = 0;             // symbols read
+  uint32_t Want[4] = {};          // their offsets, the first repeated, if Count <= 4
+  std::vector<uint8_t> In;        // by symbol id, if Count > 4
+  std::vector<uint32_t> Members;  // entry indices
+  uint32_t Unused = 0;            // members not applied since the reset point
+  bool Holds(uint32_t v) const {
+    if (Count <= 4) return v == Want[0] || v == Want[1] || v == Want[2] || v == Want[3];
+    return v / sizeof(TEntry) < In.size() && In[v / sizeof(TEntry)];
+  }
 };
 
 enum : uint8_t {
@@ -142,9 +164,18 @@ struct TProgram {
   size_t Symbols = 0;                                // symbol ids when compiled
   std::unordered_map<uint64_t, uint32_t> SparseIds;  // state << 32 | offset -> entry
   bool Sweeps = true;
-  // Entries whose runs were short: they step cell by cell until the next round lets
-  // them try again, so that a machine of short runs pays nothing for sweeps.
-  std::vector<TEntry*> Demoted;
+  std::vector<TSweepSet> Sets;
+  // Entries whose runs were short step cell by cell until a later round (a call of
+  // Advance) lets them try again, twice as late each time they are demoted in a row,
+  // so that a machine of short runs pays next to nothing for sweeps. A heap on the
+  // round each may sweep again.
+  struct TDemoted {
+    uint64_t Round;
+    TEntry* Entry;
+    bool operator<(const TDemoted& o) const { return Round > o.Round; }
+  };
+  std::vector<TDemoted> Demoted;
+  uint64_t Round = 0;
 
   uintptr_t Base(uint32_t state) const {
     return reinterpret_cast<uintptr_t>(Entries.data() + RowFirst[state]) - RowLo[state];
@@ -160,11 +191,24 @@ struct TProgram {
     return &Entries[RowFirst[state] + (v - RowLo[state]) / kEntrySize];
   }
   void ResetUse() {
+    // A set sweeps once each of its rules has been applied, so that a sweep never
+    // applies a rule for the first time and the used rules stay exact.
     for (TEntry& e : Entries)
       if (e.Real != kNoRule) {
         e.Used = 0;
         e.NextBase = 0;
+        e.Sweep = 0;
       }
+    for (TSweepSet& set : Sets) set.Unused = static_cast<uint32_t>(set.Members.size());
+    for (TCold& c : Cold) c.Short = c.Backoff = 0;
+    Demoted.clear();
+  }
+  // Lets the fast loop apply the entry: its next row's address.
+  void MakeFast(TEntry* e) {
+    TCold& c = ColdOf(e);
+    e->NextBase = Sparse ? 1 : Base(c.NextState);
+    c.NextLo = Sparse ? 0 : RowLo[c.NextState];
+    c.NextWidth = Sparse ? 0 : RowWidth[c.NextState];
   }
 };
 
@@ -185,7 +229,10 @@ struct TReach {
 struct TRegs {
   uint32_t* P = nullptr;  // cell under the head (a guard cell right after crossing an end)
   const uint32_t* Origin = nullptr;  // cell 0
-  TReach Reach;
+  // The head's reach as addresses on an endless tape, the cheapest to keep: a cell's
+  // address plus Shift, which grows by the tape's size in bytes at each lap.
+  intptr_t Shift = 0;
+  uintptr_t Low = 0, High = 0;
   uintptr_t Base = 0;
   uint32_t Lo = 0, Width = 0, State = 0;
   uint64_t Hash = 0;
@@ -215,10 +262,14 @@ struct TMachine::TEngine {
 
   std::shared_ptr<TProgram> Program;  // compiled from the rules; null when stale
   bool Sweeps = true;
+  bool TravelSweeps = true;
 
   // Loop check: per cell weights and their prefix sums, the tortoise.
   std::vector<uint64_t> Weights, Prefix;
-  std::vector<uint32_t> Tortoise;  // tape copy
+  // The tortoise's cells: those the head had reached since the reset point, from
+  // TortoiseFirst on (round the tape); the others are still as at the reset point.
+  std::vector<uint32_t> Tortoise;
+  int32_t TortoiseFirst = 0;
   TProbe Probe;
   int64_t TortoiseStep = 0, Power = 1;
   bool BrentActive = false;
@@ -233,9 +284,26 @@ struct TMachine::TEngine {
     TReach Reach;
     std::string State;
     std::shared_ptr<TProgram> Program;
+    // The whole tape (a key checkpoint), or empty: then only the cells that changed since
+    // the checkpoint before, by index (ascending), and their values here.
     std::vector<uint32_t> Cells;
+    std::vector<uint32_t> Changed, Values;
+    size_t Bytes() const {
+      return (Cells.capacity() + Changed.capacity() + Values.capacity()) * sizeof(uint32_t);
+    }
   };
   std::vector<TCheckpoint> Checkpoints;
+  // The tape at the newest checkpoint, to find what changed since; invalid after going
+  // on from an earlier step, when the next checkpoint is a key one.
+  std::vector<uint32_t> Shadow;
+  bool ShadowValid = false;
+  size_t CheckpointBytes = 0;
+  // Checkpoints between two key ones at most: rebuilding applies at most this many
+  // lists of changes to a copy of the tape.
+  static constexpr size_t kKeyEvery = 64;
+  size_t SinceKey = 0;
+  // Held by the checkpoints at most before every other one is dropped.
+  size_t MaxCheckpointBytes = size_t{160} << 20;
   // A checkpoint once the engine has done this much work since the last one (a step
   // is 1, a sweep 8 + its cells / 8), so that rebuilding any step costs at most about
   // that much, however many steps the sweeps made.
@@ -244,7 +312,7 @@ struct TMachine::TEngine {
   int64_t Every = kFirstEvery;
   int64_t WorkSince = 0;
   std::vector<std::vector<uint32_t>> Spare;  // tape copies to reuse
-  size_t MaxCheckpoints = 320;
+  size_t MaxCheckpoints = 4096;
   int64_t Step = 0, Highest = 0;
   bool RestartPending = true;
   TReach Reach;  // of the configuration the machine stands at
@@ -275,8 +343,10 @@ struct TMachine::TEngine {
   // Empties the history, keeping a few tape copies for the next one (no new pages).
   void ClearCheckpoints() {
     for (TCheckpoint& c : Checkpoints)
-      if (Spare.size() < 8) Spare.push_back(std::move(c.Cells));
+      if (Spare.size() < 8 && !c.Cells.empty()) Spare.push_back(std::move(c.Cells));
     Checkpoints.clear();
+    CheckpointBytes = 0;
+    ShadowValid = false;
   }
   void DropHistory() {
     ClearCheckpoints();
@@ -293,21 +363,36 @@ struct TMachine::TEngine {
                 int64_t& done, int64_t* workDone = nullptr);
   void ApplyOne(TProgram& prog, TEntry& e, TRegs& r, bool hash);
   // Notes the head's cell in its reach; after every move outside the fast loop.
-  static void Reached(TRegs& r) { r.Reach.Add(r.Reach.Lap + (r.P - r.Origin)); }
+  static void Reached(TRegs& r) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(r.P) + r.Shift;
+    r.Low = std::min(r.Low, at);
+    r.High = std::max(r.High, at);
+  }
+  static TReach ReachOf(const TRegs& r) {
+    const uintptr_t origin = reinterpret_cast<uintptr_t>(r.Origin);
+    const auto cells = [&](uintptr_t at) {
+      return static_cast<int64_t>(static_cast<intptr_t>(at - origin)) / int64_t{sizeof(uint32_t)};
+    };
+    return {r.Shift / intptr_t{sizeof(uint32_t)}, cells(r.Low), cells(r.High)};
+  }
   void Wrap(TRegs& r) {
+    constexpr intptr_t kLap = intptr_t{TapeLength} * sizeof(uint32_t);
     if (r.P < Begin()) {
-      r.P = End() - 1;
-      r.Reach.Lap -= TapeLength;
+      r.P += TapeLength;
+      r.Shift -= kLap;
     } else if (r.P >= End()) {
-      r.P = Begin();
-      r.Reach.Lap += TapeLength;
+      r.P -= TapeLength;
+      r.Shift += kLap;
     }
   }
   TRegs RegsAt(TProgram& prog, int32_t head, uint32_t state, const TReach& reach) {
     TRegs r;
     r.P = Cell(head);
     r.Origin = Begin();
-    r.Reach = reach;
+    const uintptr_t origin = reinterpret_cast<uintptr_t>(r.Origin);
+    r.Shift = static_cast<intptr_t>(reach.Lap) * intptr_t{sizeof(uint32_t)};
+    r.Low = origin + static_cast<uintptr_t>(reach.Min * int64_t{sizeof(uint32_t)});
+    r.High = origin + static_cast<uintptr_t>(reach.Max * int64_t{sizeof(uint32_t)});
     SetState(prog, r, state);
     return r;
   }
@@ -330,17 +415,21 @@ struct TMachine::TEngine {
 
   // --- loop check ---
   void EnsureWeights();
-  uint64_t TapeHash() const;
+
   void StartBrent(const TRegs& r);
   void MoveTortoise(const TRegs& r);
-  bool ConfirmProbe() const {
-    return std::memcmp(Tortoise.data(), Cell(0), sizeof(uint32_t) * TapeLength) == 0;
-  }
+  // Whether the tape is the tortoise's, cell by cell.
+  bool ConfirmProbe() const;
   int64_t FindMu(int64_t lambda);
 
   // --- history ---
   void TakeCheckpoint(const std::string& state, int32_t head, const TReach& reach, bool keep);
   const TCheckpoint& CheckpointAtOrBefore(int64_t step) const;
+  // The tape at checkpoint c (one of Checkpoints) into TapeLength cells from `cells`.
+  void RestoreTape(const TCheckpoint& c, uint32_t* cells) const;
+  // Every other checkpoint goes (never a Keep one, nor the newest); the rest stand about
+  // twice as far apart.
+  void Thin();
   int64_t EpochStart() const;
   // Rebuilds configuration `step` into `buffer` (laid out like Buffer, guards included).
   void Rebuild(int64_t step, std::vector<uint32_t>& buffer, int32_t& head, std::string& state);

@@ -1,6 +1,7 @@
 // The compiled table and the run over it: the hot loop, its sweeps and the burst that
 // drives them.
 #include <chrono>
+#include <map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,55 +32,92 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   uint64_t h = r.Hash;
   const TEntry* last = nullptr;
   // The head's reach: a compare beside each move, off the chain of loads a step waits on.
-  const uint32_t *low = p, *high = p;
+  uintptr_t low = r.Low, high = r.High;
+  intptr_t shift = r.Shift;
+  // The probe in registers, and a cell's weight found from its address in one step:
+  // weights are twice as wide as cells.
+  const uint64_t probeHash = probe.Hash;
+  const uintptr_t weightBase =
+      reinterpret_cast<uintptr_t>(probe.Weights) - 2 * reinterpret_cast<uintptr_t>(probe.Buffer);
   int64_t n = 0;
   while (n < budget) {
     const uint32_t v = *p;
     if constexpr (!kDense) {
-      if (v - lo >= width) break;
-    }
-    const TEntry* e = reinterpret_cast<const TEntry*>(base + v);
-    const uintptr_t next = e->NextBase;
-    if (next == 0) break;
-    // The same rule twice in a row keeps its state and reads its own symbol again: a
-    // run, applied at once by the caller. A run of one costs nothing here.
-    if (e == last && e->Sweep) break;
-    last = e;
-    const uint32_t w = e->Write;
-    *p = w;
-    if constexpr (kHash) h += probe.Weights[p - probe.Buffer] * (uint64_t{w} - uint64_t{v});
-    // A branch per direction, not p += move: the processor predicts where the head
-    // goes and loads the next cell without waiting for this entry.
-    switch (e->Move) {
-      case 1:
-        ++p;
-        high = p > high ? p : high;
-        KeepBranch();
+      if (v - lo >= width) {
+        if (v == kGuardOffset && last != nullptr) goto crossed;
         break;
-      case -1:
-        --p;
-        low = p < low ? p : low;
-        KeepBranch();
-        break;
-      default:
-        break;
+      }
     }
-    base = next;
-    if constexpr (!kDense) {
-      const TCold& c = r.Cold[e - r.Entries];
-      lo = c.NextLo;
-      width = c.NextWidth;
+    {
+      const TEntry* e = reinterpret_cast<const TEntry*>(base + v);
+      const uintptr_t next = e->NextBase;
+      // The one test a step makes: entries that sweep have no next row either, nor does
+      // a guard cell.
+      if (next == 0) {
+        if (v == kGuardOffset && last != nullptr) goto crossed;
+        break;
+      }
+      last = e;
+      const uint32_t w = e->Write;
+      *p = w;
+      if constexpr (kHash) {
+        const auto* weight =
+            reinterpret_cast<const uint64_t*>(weightBase + 2 * reinterpret_cast<uintptr_t>(p));
+        h += *weight * (uint64_t{w} - uint64_t{v});
+      }
+      // A branch per direction, not p += move: the processor predicts where the head
+      // goes and loads the next cell without waiting for this entry.
+      switch (e->Move) {
+        case 1: {
+          ++p;
+          const uintptr_t at = reinterpret_cast<uintptr_t>(p) + shift;
+          high = at > high ? at : high;
+          KeepBranch();
+          break;
+        }
+        case -1: {
+          --p;
+          const uintptr_t at = reinterpret_cast<uintptr_t>(p) + shift;
+          low = at < low ? at : low;
+          KeepBranch();
+          break;
+        }
+        default:
+          break;
+      }
+      base = next;
+      if constexpr (!kDense) {
+        const TCold& c = r.Cold[e - r.Entries];
+        lo = c.NextLo;
+        width = c.NextWidth;
+      }
+      ++n;
+      if constexpr (kHash) {
+        if (h == probeHash && p == probe.Cell && r.Cold[e - r.Entries].NextState == probe.State)
+            [[unlikely]]
+          break;
+      }
+      continue;
     }
-    ++n;
+  crossed:
+    // The last step left the tape at one end: the head comes round at the other, here
+    // rather than in the caller, since a machine working across the ends does this often.
+    if (p < r.Origin) {
+      p += TapeLength;
+      shift -= intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
+    } else {
+      p -= TapeLength;
+      shift += intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
+    }
     if constexpr (kHash) {
-      if (h == probe.Hash && p == probe.Cell && r.Cold[e - r.Entries].NextState == probe.State)
-          [[unlikely]]
+      if (h == probeHash && p == probe.Cell && r.Cold[last - r.Entries].NextState == probe.State)
         break;
     }
   }
   r.P = p;
-  r.Reach.Add(r.Reach.Lap + (low - r.Origin));
-  r.Reach.Add(r.Reach.Lap + (high - r.Origin));
+  r.Low = low;
+  r.High = high;
+  r.Shift = shift;
   r.Base = base;
   r.Lo = lo;
   r.Width = width;
@@ -138,12 +176,91 @@ int64_t CountRun(const uint32_t* p, int32_t d, uint32_t v, int64_t most) {
   return std::min(n, most);
 }
 
+#if defined(__SSE2__)
+// Lanes of the four cells from q up that hold one of the K symbols, as a byte mask.
+template <int K>
+__m128i FourIn(const uint32_t* q, const __m128i* want) {
+  const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  __m128i in = _mm_cmpeq_epi32(got, want[0]);
+  for (int i = 1; i < K; ++i) in = _mm_or_si128(in, _mm_cmpeq_epi32(got, want[i]));
+  return in;
+}
+
+// Cells from p on (in direction d) that hold one of the K symbols, at most `most`; p
+// itself is one. Sixteen cells at a time while all belong, then four at a time.
+template <int K>
+int64_t CountInK(const uint32_t* p, int32_t d, const uint32_t* symbols, int64_t most) {
+  __m128i want[K];
+  for (int i = 0; i < K; ++i) want[i] = _mm_set1_epi32(static_cast<int>(symbols[i]));
+  int64_t n = 1;
+  if (d > 0) {
+    while (n + 16 <= most) {
+      const __m128i all =
+          _mm_and_si128(_mm_and_si128(FourIn<K>(p + n, want), FourIn<K>(p + n + 4, want)),
+                        _mm_and_si128(FourIn<K>(p + n + 8, want), FourIn<K>(p + n + 12, want)));
+      if (_mm_movemask_epi8(all) != 0xFFFF) break;
+      n += 16;
+    }
+    while (n < most) {
+      const unsigned in = static_cast<unsigned>(_mm_movemask_epi8(FourIn<K>(p + n, want)));
+      if (in != 0xFFFF) {
+        n += __builtin_ctz(~in) / 4;
+        break;
+      }
+      n += 4;
+    }
+  } else {
+    while (n + 16 <= most) {
+      const __m128i all =
+          _mm_and_si128(_mm_and_si128(FourIn<K>(p - n - 15, want), FourIn<K>(p - n - 11, want)),
+                        _mm_and_si128(FourIn<K>(p - n - 7, want), FourIn<K>(p - n - 3, want)));
+      if (_mm_movemask_epi8(all) != 0xFFFF) break;
+      n += 16;
+    }
+    while (n < most) {
+      // Cells p - n - 3 .. p - n; the one nearest the head is the highest lane.
+      const unsigned in = static_cast<unsigned>(_mm_movemask_epi8(FourIn<K>(p - n - 3, want)));
+      if (in != 0xFFFF) {
+        n += (__builtin_clz(~in & 0xFFFF) - 16) / 4;
+        break;
+      }
+      n += 4;
+    }
+  }
+  return std::min(n, most);
+}
+#endif
+
+// Cells from p on (in direction d) whose symbols the set holds, at most `most`; p itself
+// is one. Like CountRun, for the several symbols of a travel set. The guard cells hold
+// no symbol of any set, so the count never leaves the tape.
+int64_t CountIn(const uint32_t* p, int32_t d, const TSweepSet& set, int64_t most) {
+  switch (set.Count) {
+    case 1:
+      return CountRun(p, d, set.Want[0], most);
+#if defined(__SSE2__)
+    case 2:
+      return CountInK<2>(p, d, set.Want, most);
+    case 3:
+      return CountInK<3>(p, d, set.Want, most);
+    case 4:
+      return CountInK<4>(p, d, set.Want, most);
+#endif
+    default:
+      break;
+  }
+  int64_t n = 1;
+  while (n < most && set.Holds(p[d * n])) ++n;
+  return n;
+}
+
 }  // namespace
 
 std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& rules,
                                                      std::string_view start) {
   auto prog = std::make_shared<TProgram>();
   prog->Sweeps = Sweeps;
+  const bool travel = Sweeps && TravelSweeps;
   struct TIds {
     uint32_t Cur, Read, Next, Write;
     int32_t Move;
@@ -230,7 +347,7 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
     }
     e.Real = kind;
     e.Used = 0;
-    e.Sweep = kind == kSweep;
+    e.Sweep = 0;
   };
   if (prog->Sparse) {
     std::fill(prog->RowWidth.begin(), prog->RowWidth.end(), 0);
@@ -260,6 +377,40 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
       fill(prog->Entries[at], rs[i]);
     }
   }
+  // Sweep sets: the write-back rules of a state moving one way together, every other
+  // rule that keeps its state and moves alone.
+  std::map<std::pair<uint32_t, int32_t>, uint32_t> travelSets;
+  for (size_t i = 0; i < prog->Entries.size(); ++i) {
+    TEntry& e = prog->Entries[i];
+    if (e.Real != kSweep) continue;
+    const TIds& r = rs[static_cast<size_t>(prog->EntryRule[i])];
+    uint32_t set = static_cast<uint32_t>(prog->Sets.size());
+    if (travel && r.Write == r.Read) {
+      const auto [it, added] = travelSets.try_emplace({r.Cur, r.Move}, set);
+      set = it->second;
+      if (added) prog->Sets.emplace_back();
+    } else {
+      prog->Sets.emplace_back();
+    }
+    TSweepSet& s = prog->Sets[set];
+    s.Members.push_back(static_cast<uint32_t>(i));
+    s.Unused = static_cast<uint32_t>(s.Members.size());
+    prog->Cold[i].Set = set;
+    const uint32_t id = r.Read / kEntrySize;
+    if (s.Count < 4) {
+      s.Want[s.Count] = r.Read;
+      for (uint32_t k = s.Count + 1; k < 4; ++k) s.Want[k] = s.Want[0];
+    } else {
+      if (s.Count == 4)
+        for (uint32_t w : s.Want) {
+          if (w / kEntrySize >= s.In.size()) s.In.resize(w / kEntrySize + 1);
+          s.In[w / kEntrySize] = 1;
+        }
+      if (id >= s.In.size()) s.In.resize(id + 1);
+      s.In[id] = 1;
+    }
+    ++s.Count;
+  }
   return prog;
 }
 
@@ -278,11 +429,15 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
                                                     int64_t maxWork, bool hash, int64_t& done,
                                                     int64_t* workDone) {
   done = 0;
-  for (TEntry* d : prog.Demoted) {
+  ++prog.Round;
+  while (!prog.Demoted.empty() && prog.Demoted.front().Round <= prog.Round) {
+    TEntry* d = prog.Demoted.front().Entry;
+    std::pop_heap(prog.Demoted.begin(), prog.Demoted.end());
+    prog.Demoted.pop_back();
     d->Sweep = 1;
+    d->NextBase = 0;
     prog.ColdOf(d).Short = 0;
   }
-  prog.Demoted.clear();
   int64_t ownWork = 0;
   int64_t& work = workDone != nullptr ? *workDone : ownWork;
   work = 0;
@@ -307,16 +462,19 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
     if (e == nullptr || e->Real == kNoRule) return TStop::Halt;
     if (!e->Used) {
       e->Used = 1;
-      if (e->Real != kStay) {
+      if (e->Real == kSweep && --prog.Sets[prog.ColdOf(e).Set].Unused == 0) {
+        // The last of its set applied for the first time: the set sweeps from now on.
+        for (uint32_t i : prog.Sets[prog.ColdOf(e).Set].Members) {
+          prog.Entries[i].Sweep = 1;
+          prog.Entries[i].NextBase = 0;
+        }
+      } else if (e->Real != kStay) {
         // From now on the fast loop applies it.
-        TCold& c = prog.ColdOf(e);
-        e->NextBase = prog.Sparse ? 1 : prog.Base(c.NextState);
-        c.NextLo = prog.Sparse ? 0 : prog.RowLo[c.NextState];
-        c.NextWidth = prog.Sparse ? 0 : prog.RowWidth[c.NextState];
+        prog.MakeFast(e);
       }
     }
     const int64_t left = maxSteps - done;
-    if (e->Real == kSweep) {
+    if (e->Real == kSweep && e->Sweep) {
       const int32_t d = e->Move;
       int64_t most = left;
       if (hash && r.State == Probe.State) {
@@ -325,10 +483,17 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
         const int64_t at = (Probe.Cell - r.P) * d;
         if (at >= 1 && at < most) most = at;
       }
-      const int64_t k = CountRun(r.P, d, v, most);
-      if (k < 8 && ++prog.ColdOf(e).Short >= 4) {
+      const int64_t k = CountIn(r.P, d, prog.Sets[prog.ColdOf(e).Set], most);
+      TCold& cold = prog.ColdOf(e);
+      if (k >= 8) {
+        cold.Backoff = 0;
+      } else if (++cold.Short >= 4) {
+        // Its runs are short: the fast loop steps it for a while.
         e->Sweep = 0;
-        prog.Demoted.push_back(e);
+        prog.MakeFast(e);
+        prog.Demoted.push_back({prog.Round + (uint64_t{1} << cold.Backoff), e});
+        std::push_heap(prog.Demoted.begin(), prog.Demoted.end());
+        cold.Backoff = std::min<uint16_t>(cold.Backoff + 1, 12);
       }
       const uint32_t w = e->Write;
       uint32_t* first = d > 0 ? r.P : r.P - (k - 1);
@@ -384,7 +549,8 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
   if (check) {
     if (!e.BrentActive) {
       e.EnsureWeights();
-      r.Hash = e.TapeHash();
+      // Only differences between configurations of one run count: the hash starts at 0.
+      r.Hash = 0;
       e.StartBrent(r);
     } else {
       r.Hash = e.LiveHash;
@@ -398,7 +564,7 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
   int64_t steps = 0;
   for (;;) {
     if (e.WorkSince >= e.Every)
-      e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), r.Reach, false);
+      e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), e.ReachOf(r), false);
     if (check && e.Step == e.TortoiseStep + e.Power) {
       e.MoveTortoise(r);
       e.Power *= 2;
@@ -436,10 +602,10 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
     }
   }
   if (e.WorkSince >= e.Every)
-    e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), r.Reach, false);
+    e.TakeCheckpoint(prog.StateNames[r.State], e.IndexOf(r.P), e.ReachOf(r), false);
   e.Highest = e.Step;
   e.LiveHash = r.Hash;
-  e.Reach = r.Reach;
+  e.Reach = e.ReachOf(r);
   result.Steps = steps;
   if (steps > 0) {
     FCurrentState = prog.StateNames[r.State];

@@ -27,9 +27,12 @@ void TMachine::TEngine::Prepare(const std::vector<TRule>& rules, const std::stri
   if (Step < Highest) {
     // Going on from an earlier step: the steps that followed are dropped.
     while (Checkpoints.back().Step > Step) {
-      if (Spare.size() < 8) Spare.push_back(std::move(Checkpoints.back().Cells));
+      if (Spare.size() < 8 && !Checkpoints.back().Cells.empty())
+        Spare.push_back(std::move(Checkpoints.back().Cells));
+      CheckpointBytes -= Checkpoints.back().Bytes();
       Checkpoints.pop_back();
     }
+    ShadowValid = false;
     Highest = Step;
     if (LoopFound && LoopFound->ProvenAt > Step) {
       LoopFound.reset();
@@ -46,9 +49,38 @@ void TMachine::TEngine::Prepare(const std::vector<TRule>& rules, const std::stri
   }
 }
 
+namespace {
+
+// Cells of `now` that differ from `before` (TapeLength each): their indices and values.
+void FindChanges(const uint32_t* now, const uint32_t* before, std::vector<uint32_t>& changed,
+                 std::vector<uint32_t>& values) {
+  constexpr int32_t kBlock = 64;
+  for (int32_t b = 0; b < TapeLength; b += kBlock) {
+    const int32_t n = std::min(kBlock, TapeLength - b);
+    if (std::memcmp(now + b, before + b, sizeof(uint32_t) * n) == 0) continue;
+    for (int32_t i = b; i < b + n; ++i)
+      if (now[i] != before[i]) {
+        changed.push_back(static_cast<uint32_t>(i));
+        values.push_back(now[i]);
+      }
+  }
+}
+
+}  // namespace
+
 void TMachine::TEngine::TakeCheckpoint(const std::string& state, int32_t head, const TReach& reach,
                                        bool keep) {
-  if (!Checkpoints.empty() && Checkpoints.back().Step == Step) Checkpoints.pop_back();
+  WorkSince = 0;
+  if (!Checkpoints.empty() && Checkpoints.back().Step == Step) {
+    // The same step (the rules changed there): the same tape.
+    TCheckpoint& c = Checkpoints.back();
+    c.Keep = c.Keep || keep;
+    c.Head = head;
+    c.Reach = reach;
+    c.State = state;
+    c.Program = Program;
+    return;
+  }
   TCheckpoint& c = Checkpoints.emplace_back();
   c.Step = Step;
   c.Keep = keep;
@@ -56,33 +88,100 @@ void TMachine::TEngine::TakeCheckpoint(const std::string& state, int32_t head, c
   c.Reach = reach;
   c.State = state;
   c.Program = Program;
-  if (!Spare.empty()) {
-    c.Cells = std::move(Spare.back());
-    Spare.pop_back();
+  const uint32_t* tape = Cell(0);
+  bool key = !ShadowValid || SinceKey + 1 >= kKeyEvery;
+  if (!key) {
+    FindChanges(tape, Shadow.data(), c.Changed, c.Values);
+    // Changes over much of the tape cost more than the tape itself.
+    key = c.Changed.size() > TapeLength / 4;
   }
-  c.Cells.assign(Cell(0), Cell(0) + TapeLength);
-  WorkSince = 0;
-  if (Checkpoints.size() <= MaxCheckpoints) return;
-  // Too many: every other one goes (never where a stretch begins, nor the newest), the
-  // rest stand about twice as far apart.
+  if (key) {
+    c.Changed = {};
+    c.Values = {};
+    if (!Spare.empty()) {
+      c.Cells = std::move(Spare.back());
+      Spare.pop_back();
+    }
+    c.Cells.assign(tape, tape + TapeLength);
+    Shadow.assign(tape, tape + TapeLength);
+    SinceKey = 0;
+  } else {
+    c.Changed.shrink_to_fit();
+    c.Values.shrink_to_fit();
+    for (size_t i = 0; i < c.Changed.size(); ++i) Shadow[c.Changed[i]] = c.Values[i];
+    ++SinceKey;
+  }
+  ShadowValid = true;
+  CheckpointBytes += c.Bytes();
+  if (Checkpoints.size() > MaxCheckpoints || CheckpointBytes > MaxCheckpointBytes) Thin();
+}
+
+void TMachine::TEngine::Thin() {
   Every *= 2;
   std::vector<TCheckpoint> kept;
   kept.reserve(Checkpoints.size());
   bool drop = false;
   for (size_t i = 0; i < Checkpoints.size(); ++i) {
     TCheckpoint& k = Checkpoints[i];
-    if (k.Keep || i + 1 == Checkpoints.size()) {
+    if (k.Keep || i + 1 == Checkpoints.size() || !drop) {
       kept.push_back(std::move(k));
       drop = true;
       continue;
     }
-    if (drop)
-      Spare.push_back(std::move(k.Cells));
-    else
-      kept.push_back(std::move(k));
-    drop = !drop;
+    drop = false;
+    // k goes: the next checkpoint then holds what changed since the one before k.
+    TCheckpoint& next = Checkpoints[i + 1];
+    if (!next.Cells.empty()) {
+      if (!k.Cells.empty() && Spare.size() < 8) Spare.push_back(std::move(k.Cells));
+      continue;
+    }
+    if (!k.Cells.empty()) {
+      for (size_t j = 0; j < next.Changed.size(); ++j) k.Cells[next.Changed[j]] = next.Values[j];
+      next.Cells = std::move(k.Cells);
+      next.Changed = {};
+      next.Values = {};
+      continue;
+    }
+    std::vector<uint32_t> changed, values;
+    changed.reserve(k.Changed.size() + next.Changed.size());
+    values.reserve(changed.capacity());
+    size_t a = 0, b = 0;
+    while (a < k.Changed.size() || b < next.Changed.size()) {
+      if (b == next.Changed.size() || (a < k.Changed.size() && k.Changed[a] < next.Changed[b])) {
+        changed.push_back(k.Changed[a]);
+        values.push_back(k.Values[a++]);
+      } else {
+        if (a < k.Changed.size() && k.Changed[a] == next.Changed[b]) ++a;
+        changed.push_back(next.Changed[b]);
+        values.push_back(next.Values[b++]);
+      }
+    }
+    changed.shrink_to_fit();
+    values.shrink_to_fit();
+    next.Changed = std::move(changed);
+    next.Values = std::move(values);
   }
   Checkpoints = std::move(kept);
+  CheckpointBytes = 0;
+  for (const TCheckpoint& c : Checkpoints) CheckpointBytes += c.Bytes();
+  SinceKey = 0;
+  for (auto it = Checkpoints.rbegin(); it != Checkpoints.rend() && it->Cells.empty(); ++it)
+    ++SinceKey;
+}
+
+void TMachine::TEngine::RestoreTape(const TCheckpoint& c, uint32_t* cells) const {
+  // The key checkpoint at or before c, then every list of changes up to c.
+  size_t i = static_cast<size_t>(&c - Checkpoints.data());
+  size_t k = i;
+  while (Checkpoints[k].Cells.empty()) {
+    assert(k > 0);
+    --k;
+  }
+  std::copy(Checkpoints[k].Cells.begin(), Checkpoints[k].Cells.end(), cells);
+  for (size_t j = k + 1; j <= i; ++j) {
+    const TCheckpoint& d = Checkpoints[j];
+    for (size_t n = 0; n < d.Changed.size(); ++n) cells[d.Changed[n]] = d.Values[n];
+  }
 }
 
 const TMachine::TEngine::TCheckpoint& TMachine::TEngine::CheckpointAtOrBefore(int64_t step) const {
@@ -105,7 +204,7 @@ void TMachine::TEngine::Rebuild(int64_t step, std::vector<uint32_t>& buffer, int
   buffer.resize(Buffer.size());
   std::fill_n(buffer.begin(), kPad, kGuardOffset);
   std::fill_n(buffer.end() - kPad, kPad, kGuardOffset);
-  std::copy(c.Cells.begin(), c.Cells.end(), buffer.begin() + kPad);
+  RestoreTape(c, buffer.data() + kPad);
   head = c.Head;
   stateName = c.State;
   if (step == c.Step) return;
@@ -138,7 +237,7 @@ bool TMachine::GoToStep(int64_t step) {
   TReach reach = e.Reach;
   if (!(e.Step < step && c.Step <= e.Step)) {
     // Not on the way forward from here: start from the checkpoint.
-    std::copy(c.Cells.begin(), c.Cells.end(), e.Begin());
+    e.RestoreTape(c, e.Begin());
     from = c.Step;
     state = c.State;
     head = c.Head;
@@ -153,7 +252,7 @@ bool TMachine::GoToStep(int64_t step) {
     assert(done == step - from);
     state = program->StateNames[r.State];
     head = e.IndexOf(r.P);
-    reach = r.Reach;
+    reach = e.ReachOf(r);
   }
   e.Reach = reach;
   FCurrentState = std::move(state);
@@ -164,9 +263,8 @@ bool TMachine::GoToStep(int64_t step) {
 }
 
 size_t TMachine::HistoryBytes() const {
-  size_t bytes = FEngine->Tortoise.capacity() * sizeof(uint32_t);
-  for (const auto& c : FEngine->Checkpoints) bytes += c.Cells.capacity() * sizeof(uint32_t);
-  return bytes;
+  return (FEngine->Tortoise.capacity() + FEngine->Shadow.capacity()) * sizeof(uint32_t) +
+         FEngine->CheckpointBytes;
 }
 
 void TMachine::SetHistorySpacing(int64_t work, size_t count) {

@@ -21,23 +21,51 @@ void TMachine::TEngine::EnsureWeights() {
   Probe.Buffer = Buffer.data();
 }
 
-uint64_t TMachine::TEngine::TapeHash() const {
-  uint64_t h = 0;
-  for (size_t i = kPad; i < kPad + TapeLength; ++i) h += Weights[i] * Buffer[i];
-  return h;
+namespace {
+
+// Whether `count` cells from index `first` (round the tape) of `tape` equal `other`'s
+// (laid out the same way when `otherFirst` is first, or from its start when it is -1).
+bool SameCells(const uint32_t* tape, int32_t first, int32_t count, const uint32_t* other,
+               bool otherFromStart) {
+  const int32_t head = std::min(count, TapeLength - first);
+  const uint32_t* a = other + (otherFromStart ? 0 : first);
+  const uint32_t* b = other + (otherFromStart ? head : 0);
+  return std::memcmp(tape + first, a, sizeof(uint32_t) * head) == 0 &&
+         std::memcmp(tape, b, sizeof(uint32_t) * (count - head)) == 0;
 }
 
+}  // namespace
+
+// Only the cells the head has reached since the reset point can differ from it: those
+// are copied, the others are compared with the tape at the reset point (the first
+// checkpoint) when a hare matches.
 void TMachine::TEngine::MoveTortoise(const TRegs& r) {
-  std::memcpy(Tortoise.data(), Cell(0), sizeof(uint32_t) * TapeLength);
+  const TReach reach = ReachOf(r);
+  const int64_t span = reach.Max - reach.Min + 1;
+  const int32_t count = span >= TapeLength ? TapeLength : static_cast<int32_t>(span);
+  TortoiseFirst = count == TapeLength ? 0 : TapeIndex(reach.Min);
+  Tortoise.resize(static_cast<size_t>(count));
+  const int32_t head = std::min(count, TapeLength - TortoiseFirst);
+  std::memcpy(Tortoise.data(), Cell(TortoiseFirst), sizeof(uint32_t) * head);
+  std::memcpy(Tortoise.data() + head, Cell(0), sizeof(uint32_t) * (count - head));
   Probe.Hash = r.Hash;
   Probe.Cell = r.P;
   Probe.State = r.State;
   TortoiseStep = Step;
 }
 
+bool TMachine::TEngine::ConfirmProbe() const {
+  const int32_t count = static_cast<int32_t>(Tortoise.size());
+  if (!SameCells(Cell(0), TortoiseFirst, count, Tortoise.data(), true)) return false;
+  if (count == TapeLength) return true;
+  // The rest, from the cell after the tortoise's last one round to its first.
+  const uint32_t* reset = Checkpoints.front().Cells.data();
+  return SameCells(Cell(0), TapeIndex(int64_t{TortoiseFirst} + count), TapeLength - count, reset,
+                   false);
+}
+
 // The weights are in place: the caller hashed the tape with them.
 void TMachine::TEngine::StartBrent(const TRegs& r) {
-  Tortoise.resize(TapeLength);
   MoveTortoise(r);
   Power = 1;
   BrentActive = true;

@@ -134,6 +134,12 @@ std::vector<bool> TMachine::UsedRules() const {
   return used;
 }
 
+void TMachine::SetTravelSweeps(bool on) {
+  if (FEngine->TravelSweeps == on) return;
+  FEngine->TravelSweeps = on;
+  FEngine->Program.reset();
+}
+
 void TMachine::SetSweeps(bool on) {
   if (FEngine->Sweeps == on) return;
   FEngine->Sweeps = on;

@@ -178,8 +178,9 @@ class TMachine {
   size_t HistoryBytes() const;
   // How densely the history keeps checkpoints: one after every `work` units of engine
   // work (a step is one unit), at most `count` before every other one is dropped. The
-  // defaults (2^22, 320) keep any step within a few milliseconds and the busy beaver's
-  // 47 million steps in well under 200 MB; tests make them small to reach the edges.
+  // defaults (2^22, 4096; checkpoints hold only the cells changed since the one before,
+  // at most 160 MB) keep any step within a few milliseconds after runs of 10^10 steps;
+  // tests make them small to reach the edges.
   void SetHistorySpacing(int64_t work, size_t count);
 
   // Whether the head has been on every one of the TapeLength cells since the last reset
@@ -193,10 +194,14 @@ class TMachine {
   // changed), indexed like Rules(). Always kept; costs nothing per step.
   std::vector<bool> UsedRules() const;
 
-  // Applies a run of one repeated rule (a rule that keeps its state and moves on over
-  // the symbol it reads) in one operation; on by default. Only tests turn it off: the
-  // results are the same either way.
+  // Applies a run of steps by rules that keep their state and move on (one rule filling
+  // a run of one symbol, or a travel, below) in one operation; on by default. Only tests
+  // turn it off: the results are the same either way.
   void SetSweeps(bool on);
+  // Of those, applies every rule of a state that keeps it, writes back the symbol it read
+  // and moves the same way as one scan over the cells they read ("travel"); on by
+  // default, and only with sweeps. Only tests turn it off.
+  void SetTravelSweeps(bool on);
 
   // Symbol names the engine holds right now (for tests: it forgets the ones no longer
   // in use when a program or tape is loaded or "Pulisci" runs).

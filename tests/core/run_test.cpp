@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -35,14 +36,19 @@ struct TPlain {
   // The head counted without wrapping round, and the least and most it has been.
   int64_t Unwrapped = 0, Least = 0, Most = 0;
 
+  std::vector<bool> Used;  // by rule index: applied since the start
+
   std::string Cell(int32_t i) const {
     const auto it = Cells.find(i);
     return it == Cells.end() ? "" : it->second;
   }
   bool Step() {
     const std::string read = Cell(Head);
-    for (const TRule& r : Program) {
+    for (size_t i = 0; i < Program.size(); ++i) {
+      const TRule& r = Program[i];
       if (r.CurState != State || r.ReadSym != read) continue;
+      Used.resize(Program.size());
+      Used[i] = true;
       State = r.NextState;
       if (r.WriteSym.empty())
         Cells.erase(Head);
@@ -108,8 +114,9 @@ TPlainRun RunPlain(TPlain plain, int64_t most, bool keepConfigs) {
   return ::testing::AssertionSuccess();
 }
 
-void Load(TMachine& m, const TPlain& p, bool sweeps = true) {
+void Load(TMachine& m, const TPlain& p, bool sweeps = true, bool travel = true) {
   m.SetSweeps(sweeps);
+  m.SetTravelSweeps(travel);
   m.SetRules(p.Program);
   m.ClearWorkTape();
   for (const auto& [i, s] : p.Cells) m.SetWorkCell(i, s);
@@ -220,6 +227,110 @@ TEST(Sweep, EndsExactlyAtTheSlice) {
 }
 
 // --- Random programs against the plain stepper ---------------------------------------
+
+// Each state walks one way over a random set of symbols, writing back what it reads (a
+// travel), and does something else on the others; the tape holds those symbols mixed,
+// often across the tape's ends. Many sets hold more than four symbols.
+TPlain RandomTraveller(std::mt19937& rng) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+  const std::vector<std::string> symbols{"", "1", "x", "y", "z", "w"};
+  const char* moves[] = {">", "<", "-"};
+  const int states = 2 + pick(3);
+  TPlain p;
+  for (int q = 0; q < states; ++q) {
+    const std::string name = Name("q", q);
+    const char* way = pick(2) ? ">" : "<";
+    for (const std::string& s : symbols) {
+      if (pick(3) != 0)
+        p.Program.push_back({name, s, name, s, way});
+      else if (pick(4) != 0)
+        p.Program.push_back(
+            {name, s, Name("q", pick(states + 1)), symbols[pick(6)], moves[pick(3)]});
+    }
+  }
+  // A rule no run reaches first, shadowed, or for a state never entered: used stays false.
+  p.Program.push_back({"q0", "1", "q1", "1", ">"});
+  p.Program.push_back({"idle", "", "idle", "", ">"});
+  std::shuffle(p.Program.begin(), p.Program.end(), rng);
+  p.State = "q0";
+  p.Head = pick(2) ? TapeLength - 1 - pick(40) : pick(40);
+  const int width = 20 + pick(200);
+  for (int i = -width; i <= width; ++i)
+    if (pick(5) != 0) p.Cells[TapeIndex(p.Head + i)] = symbols[1 + pick(5)];
+  return p;
+}
+
+// Travel sweeps on and off (and no sweeps at all), bursts and single steps cut anywhere,
+// slices of no time, the loop check on: the same configurations after every burst, the
+// same halts, the same loops (mu and lambda), the same rules used.
+TEST(Travel, AgreesWithPlainSteppingOnRandomTravellers) {
+  constexpr int64_t kMost = 3000;
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    std::mt19937 rng(seed);
+    const TPlain start = RandomTraveller(rng);
+    const TPlainRun plain = RunPlain(start, kMost, false);
+    for (int mode = 0; mode < 3; ++mode) {
+      TMachine m;
+      Load(m, start, mode < 2, mode == 0);
+      m.SetLoopCheck(true);
+      TPlain walk = start;
+      int64_t steps = 0;
+      TBurstResult r;
+      do {
+        m.FFastMode = rng() % 4 != 0;
+        r = m.RunBurst(rng() % 3 == 0 ? 0s : 10s, 1 + rng() % 900);
+        steps += r.Steps;
+        ASSERT_EQ(m.Steps(), steps);
+        if (steps <= kMost) {
+          for (int64_t k = 0; k < r.Steps; ++k) ASSERT_TRUE(walk.Step()) << "seed " << seed;
+          ASSERT_TRUE(SameConfiguration(m, walk)) << "seed " << seed << " mode " << mode;
+          std::vector<bool> used = walk.Used;
+          used.resize(start.Program.size());
+          ASSERT_EQ(m.UsedRules(), used) << "seed " << seed << " mode " << mode;
+        }
+      } while (r.End != TBurstEnd::NoRule && r.End != TBurstEnd::Loop && steps < 20 * kMost);
+      if (plain.HaltAt >= 0) {
+        EXPECT_EQ(r.End, TBurstEnd::NoRule) << "seed " << seed;
+        EXPECT_EQ(steps, plain.HaltAt) << "seed " << seed;
+      } else if (plain.Mu >= 0) {
+        ASSERT_EQ(r.End, TBurstEnd::Loop) << "seed " << seed << " mode " << mode;
+        EXPECT_EQ(*m.Loop(), (TLoop{plain.Mu, plain.Lambda, steps})) << "seed " << seed;
+      } else {
+        EXPECT_GT(steps, kMost) << "seed " << seed;
+      }
+    }
+  }
+}
+
+// A walk over a tape full of mixed symbols goes round and round: the loop is the same
+// (proven at the same step) whether the walk is swept or stepped; a step limit or a
+// slice inside the walk ends exactly there.
+TEST(Travel, RoundAMixedTape) {
+  TPlain start;
+  start.Program = {{"A", "1", "A", "1", "<"}, {"A", "x", "A", "x", "<"}, {"A", "y", "A", "y", "<"}};
+  start.State = "A";
+  start.Head = 17;
+  for (int32_t i = 0; i < TapeLength; ++i) start.Cells[i] = i % 7 == 0 ? "y" : i % 3 ? "1" : "x";
+  std::optional<TRunResult> first;
+  for (int mode = 0; mode < 3; ++mode) {
+    TMachine m;
+    Load(m, start, mode < 2, mode == 0);
+    const TRunResult r = RunMachine(m, {0, true});
+    EXPECT_EQ(r.End, TRunEnd::Loop);
+    EXPECT_EQ(r.Mu, 0);
+    EXPECT_EQ(r.Lambda, TapeLength);
+    if (first) {
+      EXPECT_EQ(r.Steps, first->Steps) << mode;
+    }
+    first = r;
+    for (int64_t limit : {int64_t{1}, int64_t{18}, int64_t{19}, int64_t{TapeLength} + 5}) {
+      Load(m, start, mode < 2, mode == 0);
+      const TRunResult cut = RunMachine(m, {limit, false});
+      EXPECT_EQ(cut.End, TRunEnd::Limit);
+      EXPECT_EQ(m.HeadPos(), TapeIndex(17 - limit)) << mode << " " << limit;
+    }
+  }
+}
 
 // Bursts of random length (and single steps), with sweeps on and off and the loop check
 // on: the same halts, the same loops (mu and lambda), the same configurations.
@@ -463,6 +574,15 @@ TEST(History, StepBackAndJumpsGiveTheSameConfigurations) {
     const TBurstResult r = m.RunBurst(10s);
     EXPECT_EQ(m.HighestStep(), here + r.Steps);
     ASSERT_TRUE(SameConfiguration(m, plain.Configs[here + r.Steps]));
+    // And the history kept from there on (checkpoints after the dropped ones) is exact.
+    m.FFastMode = true;
+    m.RunBurst(10s, target - m.Steps());
+    ASSERT_EQ(m.Steps(), target);
+    for (int jump = 0; jump < 25; ++jump) {
+      const int64_t n = static_cast<int64_t>(rng() % (target + 1));
+      ASSERT_TRUE(m.GoToStep(n));
+      ASSERT_TRUE(SameConfiguration(m, plain.Configs[n])) << "seed " << seed << " step " << n;
+    }
   }
 }
 
