@@ -36,10 +36,9 @@ std::vector<TRule> Dense(int states, int symbols) {
 }
 
 void Fill(TfrmMain& frm, const std::vector<TRule>& rules) {
-  TMachine& m = TfrmMainProbe::Machine(frm);
-  m.SetRules(rules);
-  m.FInitialState = "q0";
-  TfrmMainProbe::ShowProgram(frm);
+  TChange change = TfrmMainProbe::TypeProgram(frm, rules);
+  change |= TfrmMainProbe::Session(frm).SetInitialState("q0");
+  TfrmMainProbe::Refresh(frm, change);
   Drain();
 }
 

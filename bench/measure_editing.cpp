@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   frm->frmSplash().Hide();
   Drain();
   TMachine& m = TfrmMainProbe::Machine(*frm);
+  TSession& session = TfrmMainProbe::Session(*frm);
 
   // A 1,000-rule program with 100 states and 50 symbols, as a load leaves the machine.
   std::vector<TRule> rules;
@@ -71,20 +72,21 @@ int main(int argc, char** argv) {
     m.AddState(r.CurState);
     m.AddSymbol(r.ReadSym);
   }
-  m.SetRules(rules);
+  TChange change = TfrmMainProbe::TypeProgram(*frm, rules);
+  change.Lists = true;
   auto t = TClock::now();
-  TfrmMainProbe::ShowProgram(*frm);
-  TfrmMainProbe::UpdateLists(*frm);
+  TfrmMainProbe::Refresh(*frm, change);
   Drain();
   std::printf("ShowProgram of 1,000 rules and both refreshes: %.1f ms (%d rows)\n", MsSince(t),
               TfrmMainProbe::ProgramRows(*frm));
 
-  // A tape whose content reaches index 99,998.
-  for (int i = 0; i < 20; ++i) m.SetInputCell(i, "1");
-  m.SetInputCell(TapeLength - 1, "0");
+  // A strip whose content reaches index 99,998.
+  session.EnsureStripCells(TapeLength);
+  for (int i = 0; i < 20; ++i) session.TypeStripText(i, "1");
+  session.TypeStripText(TapeLength - 1, "0");
   const double before = ResidentMb();
   t = TClock::now();
-  TfrmMainProbe::ShowInput(*frm);
+  TfrmMainProbe::Refresh(*frm, {.Input = true});
   Drain();
   std::printf("ShowInput reaching index 99,998: %.1f ms, %+.1f MB resident (%d cells)\n",
               MsSince(t), ResidentMb() - before, TfrmMainProbe::InputCellCount(*frm));

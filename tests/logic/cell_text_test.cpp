@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ui/logic/focus_groups.h"
+
 namespace nastro::ui {
 namespace {
 

@@ -140,9 +140,8 @@ TEST(RunState, ABurstGoesOnOnlyWhileAFastRunDoes) {
 }
 
 TEST(RunState, TheToneOfAStepReachedAgain) {
-  EXPECT_EQ(ToneAt(true, false), kNormal);
-  EXPECT_EQ(ToneAt(false, false), kHalted);
-  EXPECT_EQ(ToneAt(true, true), kLooping);
+  EXPECT_EQ(ToneAt(false), kNormal);
+  EXPECT_EQ(ToneAt(true), kLooping);
 }
 
 TEST(RunState, SpeedTextsAndTheirPace) {

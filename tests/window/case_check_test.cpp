@@ -100,7 +100,7 @@ TEST_F(CaseCheckTest, ADoubleClickPutsTheCaseOnTheTapeReadyToStep) {
   EXPECT_EQ(Machine().HeadPos(), 0);
   // The state every case started from: the first rule's, in the box and the label too.
   EXPECT_EQ(Machine().CurrentState(), "destra");
-  EXPECT_EQ(Machine().FInitialState, "destra");
+  EXPECT_EQ(Session().InitialState(), "destra");
   EXPECT_EQ(frm->cmbInitialState.Text(), "destra");
   EXPECT_EQ(frm->lblState.Caption(), "destra");
   // The case's new symbol joins the known ones.

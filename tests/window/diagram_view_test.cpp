@@ -150,7 +150,7 @@ TEST_F(DiagramViewTest, FollowsALeftCellTheRowCommandsAndTheInitialState) {
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
     gdk_test_simulate_key(frm->Window()->window, -1, -1, GDK_KEY_Return, GdkModifierType(0), type);
   RunLoopFor(30);
-  ASSERT_EQ(Machine().FInitialState, "b");
+  ASSERT_EQ(Session().InitialState(), "b");
   EXPECT_EQ(View().Graph().Nodes[static_cast<size_t>(View().Graph().InitialNode)].State, "b");
   EXPECT_EQ(NodePixel("b"), clDiagramStateBack);
 }

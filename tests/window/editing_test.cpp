@@ -180,27 +180,9 @@ TEST_F(EditingTest, ReadProgramGridTakesCompleteRowsTrimmed) {
   };
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 5; ++c) Grid().SetText(r * 5 + c, rows[r][c]);
-  P::ReadProgramGrid(*frm);
   const std::vector<TRule> expected = {{"q0", "", "q1", "1", ">"}, {"q2", "1", "q3", "", "-"}};
-  EXPECT_EQ(P::Machine(*frm).Rules(), expected);
+  EXPECT_EQ(Session().ProgramRules(), expected);
   EXPECT_EQ(Cell(3, 0), " q2 ");  // the grid stays as it was
-}
-
-TEST_F(EditingTest, ShowProgramFillsTheRulesAndEmptiesTheRest) {
-  P::Machine(*frm).SetRules({});
-  Grid().SetFocus(9 * 5 + 4);   // 19 rows
-  Grid().SetFocus(17 * 5 + 4);  // 27 rows
-  Settle();
-  ASSERT_EQ(Rows(), 27);
-  Grid().SetText(24 * 5 + 2, "old");
-  P::Machine(*frm).SetRules(
-      {{"a", "0", "b", "1", ">"}, {"b", "", "c", "", "<"}, {"c", "1", "a", "0", "-"}});
-  P::ShowProgram(*frm);
-  EXPECT_EQ(Rows(), 27);
-  EXPECT_EQ((TTexts{Cell(1, 0), Cell(1, 1), Cell(1, 2), Cell(1, 3), Cell(1, 4)}),
-            (TTexts{"b", "", "c", "", "<"}));
-  EXPECT_EQ(Cell(2, 4), "-");
-  EXPECT_EQ(Cell(24, 2), "");
 }
 
 struct TWheelCase {
@@ -263,8 +245,8 @@ TEST_F(EditingTest, InsertAndDeleteInTheStrip) {
 }
 
 TEST_F(EditingTest, AFullStripNeverPushesASymbolOffItsEnd) {
-  P::Machine(*frm).SetInputCell(TapeLength - 1, "z");
-  P::ShowInput(*frm);
+  P::Refresh(*frm, Session().EnsureStripCells(TapeLength));
+  Strip().SetText(TapeLength - 1, "z");
   ASSERT_EQ(P::InputCellCount(*frm), TapeLength);
   P::CurrentCell(*frm) = 5;
   Click(frm->btnInsertSymbol);
@@ -288,17 +270,6 @@ TEST_F(EditingTest, ScriviNastroWritesTheStripOntoBothTapes) {
   EXPECT_EQ((TTexts{m.InputCell(0), m.InputCell(1), m.InputCell(2)}), (TTexts{"a", "", "b"}));
   EXPECT_EQ((TTexts{m.WorkCell(0), m.WorkCell(1), m.WorkCell(2)}), (TTexts{"a", "", "b"}));
   EXPECT_EQ(m.HeadPos(), 0);
-}
-
-TEST_F(EditingTest, ShowInputRefreshesFromTheFirstFilledCellOn) {
-  Strip().SetText(3, "kept");
-  Strip().SetText(50, "old");
-  for (int i = 40; i <= 45; ++i) P::Machine(*frm).SetInputCell(i, "1");
-  P::ShowInput(*frm);
-  EXPECT_EQ(P::InputCellCount(*frm), 71);
-  EXPECT_EQ(Strip().Text(3), "kept");
-  EXPECT_EQ(Strip().Text(45), "1");
-  EXPECT_EQ(Strip().Text(50), "");
 }
 
 struct TCleanCase {
@@ -375,7 +346,7 @@ TEST_F(EditingTest, TheInitialStateBoxSetsTheStateCleanedAsAStateCell) {
   Key(GDK_KEY_Return);
   const TMachine& m = P::Machine(*frm);
   EXPECT_EQ(frm->cmbInitialState.Text(), "qX1");
-  EXPECT_EQ(m.FInitialState, "qX1");
+  EXPECT_EQ(P::Session(*frm).InitialState(), "qX1");
   EXPECT_EQ(m.CurrentState(), "qX1");
   EXPECT_EQ(frm->lblState.Caption(), "qX1");
   EXPECT_EQ(frm->lblState.Color(), clLightYellow);
@@ -399,10 +370,9 @@ TEST_P(ClearAllTest, PulisciAsksAndOnYesEmptiesEverything) {
   Grid().SetText(4, ">");
   TypeInto(Strip(), 2, "1");
   Click(frm->btnTrasferisci);
-  m.FInitialState = "a";
-  m.SetCurrentState("b");
   frm->cmbInitialState.SetText("a");
-  P::ReadProgramGrid(*frm);
+  P::Refresh(*frm, Session().SetInitialState("a"));
+  m.SetCurrentState("b");
   const int rows = Rows(), cells = P::InputCellCount(*frm);
   dialogs.MessageAnswers = {GetParam()};
   Click(frm->btnAzzeraProgram);
@@ -427,7 +397,7 @@ TEST_P(ClearAllTest, PulisciAsksAndOnYesEmptiesEverything) {
   EXPECT_EQ(m.InputCell(2), "");
   EXPECT_EQ(m.WorkCell(2), "");
   EXPECT_EQ(m.CurrentState(), "");
-  EXPECT_EQ(m.FInitialState, "a");
+  EXPECT_EQ(P::Session(*frm).InitialState(), "a");
   EXPECT_EQ(frm->lblState.Caption(), "");
   EXPECT_EQ(frm->lblState.Color(), clLightYellow);
   EXPECT_EQ(frm->cmbInitialState.Text(), "");

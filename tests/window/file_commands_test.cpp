@@ -67,7 +67,7 @@ class FileCommandsTest : public test::RunWindowTest {
     s.Rules = Machine().Rules();
     s.Label = frm->lblState.Caption();
     s.InitialBox = frm->cmbInitialState.Text();
-    s.Initial = Machine().FInitialState;
+    s.Initial = Session().InitialState();
     s.Current = Machine().CurrentState();
     s.Head = Machine().HeadPos();
     return s;
@@ -99,7 +99,7 @@ TEST_F(FileCommandsTest, LoadingAProgramShowsItAndStartsAtItsFirstState) {
   EXPECT_EQ(GridRow(2), (TRow{"", "", "", "", ""}));
   ASSERT_EQ(Machine().Rules().size(), 2u);
   EXPECT_EQ(Machine().Rules()[1], (TRule{"q0", "", "q1", "", "<"}));
-  EXPECT_EQ(Machine().FInitialState, "q0");
+  EXPECT_EQ(Session().InitialState(), "q0");
   EXPECT_EQ(Machine().CurrentState(), "q0");
   EXPECT_EQ(frm->lblState.Caption(), "q0");
   EXPECT_EQ(frm->cmbInitialState.Text(), "q0");
@@ -156,7 +156,7 @@ TEST_F(FileCommandsTest, AnEmptyProgramFileEmptiesTheGridAndKeepsTheInitialState
   EXPECT_TRUE(dialogs.Messages.empty());
   EXPECT_TRUE(Machine().Rules().empty());
   EXPECT_EQ(GridRow(0), (TRow{"", "", "", "", ""}));
-  EXPECT_EQ(Machine().FInitialState, "s");
+  EXPECT_EQ(Session().InitialState(), "s");
 }
 
 TEST_F(FileCommandsTest, AProgramLoadThatIsCancelledChangesNothing) {

@@ -61,7 +61,7 @@ TEST_F(KeyboardTest, AnUnderscoreTypedAsASymbolIsTheBlankAndSurvivesASaveAndALoa
 
   nastro::test::TTempDir folder;
   const std::string path = folder.File("blank.mdt");
-  P::ReadProgramGrid(*frm);
+  Session().ProgramRules();
   const std::vector<TRule> typedRules = Machine().Rules();
   dialogs.FileAnswers = {path, path};
   frm->btnSaveProgram.Click();
@@ -190,7 +190,7 @@ TEST_F(KeyboardTest, AScrollBarArrowMovesOneRowOfTheGridOrOneCellOfTheStrip) {
 TEST_F(KeyboardTest, TheWheelOverTheStripScrollsItSidewaysAndChangesNoCell) {
   Strip().SetText(1, "1");
   Machine().AddSymbol("1");
-  P::UpdateLists(*frm);
+  P::Refresh(*frm, {.Lists = true});
   Settle();
   ASSERT_NE(Strip().WidgetOf(1), nullptr);
   PressMiddle(Strip().WidgetOf(1), 5);  // towards the user: on to later cells
@@ -269,8 +269,10 @@ TEST_F(KeyboardTest, AProgramOf100000StatesLoadsAndTheBoxFillsWhenAsked) {
 
 TEST_F(KeyboardTest, AHugeStateNameIsShownCutWithAnEllipsis) {
   const std::string huge(10'000'000, 'q');
-  Machine().FInitialState = huge;
-  Machine().SetRules({{huge, "", huge, "", ">"}});
+  Grid().SetText(0, huge);
+  Grid().SetText(2, huge);
+  Grid().SetText(4, ">");
+  P::Refresh(*frm, Session().SetInitialState(huge));
   frm->btnReset.Click();
   Settle();
   const std::string shown = frm->lblState.ShownText();

@@ -1,14 +1,35 @@
 // Test access to the main window's private parts.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {
 
 class TfrmMainProbe {
  public:
-  static TMachine& Machine(TfrmMain& f) { return f.FMachine; }
+  static TSession& Session(TfrmMain& f) { return f.FSession; }
+  static TMachine& Machine(TfrmMain& f) { return f.FSession.MachineForTests(); }
+  // Redraws what a change set names, as a handler does after its command.
+  static void Refresh(TfrmMain& f, const TChange& change) { f.Refresh(change); }
   static void DrawTape(TfrmMain& f) { f.DrawTape(); }
+  // Types a whole program into the grid's rows from the top, as the keyboard would, and
+  // answers what the window must redraw (the measuring programs time that redraw).
+  static TChange TypeProgram(TfrmMain& f, const std::vector<TRule>& rules) {
+    TSession& s = f.FSession;
+    const auto n = static_cast<int32_t>(rules.size());
+    TChange c = s.EnsureProgramRows(n + 10);
+    for (int32_t i = 0; i < n; ++i) {
+      const TRule& r = rules[i];
+      const std::string texts[] = {r.CurState, r.ReadSym, r.NextState, r.WriteSym, r.Move};
+      for (int col = 0; col < kProgramColumns; ++col) s.TypeProgramText(i, col, texts[col]);
+    }
+    s.ProgramRules();
+    c.Program = c.Configuration = true;
+    return c;
+  }
   static int ColumnWidth(const TfrmMain& f) { return f.FColumnWidth; }
   static int InputCellWidth(const TfrmMain& f) { return f.FInputCellWidth; }
   static bool Closing(const TfrmMain& f) { return f.FClosing; }
@@ -17,13 +38,12 @@ class TfrmMainProbe {
   static TCellSurface& InputCells(TfrmMain& f) { return *f.FInputCells; }
   static int32_t ProgramRows(const TfrmMain& f) { return f.ProgramRowCount(); }
   static int32_t InputCellCount(const TfrmMain& f) { return f.InputCellCount(); }
-  // Editing: where the row and strip commands act, and the grid and strip operations.
+  // Editing: where the row and strip commands act.
   static int32_t& CurrentRow(TfrmMain& f) { return f.FCurrentRow; }
   static int32_t& CurrentCell(TfrmMain& f) { return f.FCurrentCell; }
-  static void ShowProgram(TfrmMain& f) { f.ShowProgram(); }
-  static void ReadProgramGrid(TfrmMain& f) { f.ReadProgramGrid(); }
-  static void ShowInput(TfrmMain& f) { f.ShowInput(); }
-  static void EnsureProgramRows(TfrmMain& f, int32_t rows) { f.EnsureProgramRows(rows); }
+  static void EnsureProgramRows(TfrmMain& f, int32_t rows) {
+    f.Refresh(f.FSession.EnsureProgramRows(rows));
+  }
   static TCellRect ProgramCellGeometry(const TfrmMain& f, int cell) {
     return f.ProgramCellGeometry(cell);
   }
@@ -35,10 +55,6 @@ class TfrmMainProbe {
   static TfrmStoria* Storia(TfrmMain& f) { return f.FStoria.get(); }
   // "Verifica": the results window, once made.
   static TfrmCheck* CheckWindow(TfrmMain& f) { return f.FCheckWindow.get(); }
-  static void UpdateLists(TfrmMain& f) {
-    f.UpdateComboSymbol();
-    f.UpdateComboState();
-  }
 };
 
 }  // namespace nastro::ui

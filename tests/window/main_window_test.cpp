@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, StartsWithTheMachinesStartingValuesShown) {
   TMachine& m = TfrmMainProbe::Machine(*frm);
   EXPECT_EQ(m.HeadPos(), 0);
   EXPECT_EQ(m.CurrentState(), "");
-  EXPECT_EQ(m.FInitialState, "");
+  EXPECT_EQ(Session().InitialState(), "");
   EXPECT_FALSE(m.FFastMode);
   EXPECT_EQ(m.Symbols(), std::vector<std::string>{""});
   EXPECT_EQ(m.States(), std::vector<std::string>{""});
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheCommands) {
 TEST_F(MainWindowTest, RunButtonsNameTheirKeysInAShownHint) {
   for (const TButton* b : {&frm->btnStep, &frm->btnStart, &frm->btnStop, &frm->btnBack}) {
     SCOPED_TRACE(b->Caption());
-    EXPECT_TRUE(b->ShowHint());
+    EXPECT_TRUE(gtk_widget_get_has_tooltip(b->Widget()));
     EXPECT_NE(b->Hint().find("F"), std::string::npos);
   }
   EXPECT_EQ(frm->btnStep.Hint(), "Avanza di un passo (F10)");

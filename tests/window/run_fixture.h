@@ -53,9 +53,9 @@ class RunWindowTest : public WindowTest {
     for (int i = 0; i < count; ++i) out.push_back(Machine().InputCell(i));
     return out;
   }
-  // Sets the initial state and puts the machine in its starting configuration.
+  // Sets the initial state as the box does and puts the machine in its starting configuration.
   void StartAt(const std::string& state) {
-    Machine().FInitialState = state;
+    TfrmMainProbe::Refresh(*frm, Session().SetInitialState(state));
     frm->btnReset.Click();
   }
   // The rows whose five cells carry the rule colours; every other cell must be normal or carry

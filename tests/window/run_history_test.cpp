@@ -190,8 +190,11 @@ TEST_F(RunHistoryTest, BackUndoesStepsDownToTheResetPoint) {
   Back();
   EXPECT_TRUE(Shown() == seen[0]);
   EXPECT_EQ(Machine().Steps(), 0);
-  // Forward again to where it halted: the halt's colour and words come back.
+  // Forward again to where it halted: it looks as the step reaching it showed it, and trying
+  // a step there halts again.
   GoTo("2");
+  EXPECT_TRUE(Shown() == seen[2]) << Shown().Reason;
+  frm->btnStep.Click();
   EXPECT_TRUE(Shown() == halted) << Shown().Reason;
 }
 
@@ -218,9 +221,12 @@ TEST_F(RunHistoryTest, BackAndGoToStepAfterAFastRun) {
   // Beyond the last step reached: the last one, where the machine halted.
   GoTo("1.000");
   EXPECT_EQ(Steps(), "Passi: 25");
+  EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(Reason(), "");
+  EXPECT_EQ(frm->edtGoToStep.Text(), "25");
+  frm->btnStep.Click();
   EXPECT_EQ(frm->lblState.Color(), clOrange);
   EXPECT_EQ(Reason(), "Nessuna regola per lo stato «w» con il simbolo «_»");
-  EXPECT_EQ(frm->edtGoToStep.Text(), "25");
   // Not a number: nothing moves.
   GoTo("dieci");
   EXPECT_EQ(Steps(), "Passi: 25");

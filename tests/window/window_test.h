@@ -5,14 +5,43 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "main_window_probe.h"
 #include "ui/toolkit/application.h"
 #include "ui_test_support.h"
 
 namespace nastro::ui::test {
+
+// A cell surface of the window as a test sees it: SetText is the user typing the text, which
+// the session hears of as it does from the keyboard; everything else is the surface's own.
+class TCells {
+ public:
+  using TTyped = std::function<void(int cell, const std::string& text)>;
+  TCells(TCellSurface& surface, TTyped typed) : FSurface(surface), FTyped(std::move(typed)) {}
+  operator TCellSurface&() const { return FSurface; }
+  void SetText(int cell, const std::string& text) const {
+    FSurface.SetText(cell, text);
+    if (cell >= 0 && cell < FSurface.Count()) FTyped(cell, text);
+  }
+  const std::string& Text(int cell) const { return FSurface.Text(cell); }
+  int Count() const { return FSurface.Count(); }
+  std::pair<int64_t, int64_t> Colors(int cell) const { return FSurface.Colors(cell); }
+  TItems Items(int cell) const { return FSurface.Items(cell); }
+  int FocusedCell() const { return FSurface.FocusedCell(); }
+  void SetFocus(int cell) const { FSurface.SetFocus(cell); }
+  void ScrollBy(int dx, int dy) const { FSurface.ScrollBy(dx, dy); }
+  TCellRect View() const { return FSurface.View(); }
+  GtkWidget* WidgetOf(int cell) const { return FSurface.WidgetOf(cell); }
+  int BoundCount() const { return FSurface.BoundCount(); }
+
+ private:
+  TCellSurface& FSurface;
+  TTyped FTyped;
+};
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -71,8 +100,16 @@ class WindowTest : public ::testing::Test {
   }
 
   TMachine& Machine() { return TfrmMainProbe::Machine(*frm); }
-  TCellSurface& Grid() { return TfrmMainProbe::ProgramCells(*frm); }
-  TCellSurface& Strip() { return TfrmMainProbe::InputCells(*frm); }
+  TSession& Session() { return TfrmMainProbe::Session(*frm); }
+  TCells Grid() {
+    return {TfrmMainProbe::ProgramCells(*frm), [this](int cell, const std::string& text) {
+              Session().TypeProgramText(cell / kProgramColumns, cell % kProgramColumns, text);
+            }};
+  }
+  TCells Strip() {
+    return {TfrmMainProbe::InputCells(*frm),
+            [this](int cell, const std::string& text) { Session().TypeStripText(cell, text); }};
+  }
 
   TScriptedDialogs dialogs;
   std::unique_ptr<TfrmMain> frm;

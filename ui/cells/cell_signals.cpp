@@ -26,6 +26,7 @@ void TCellSurface::TImpl::OnTyped(GtkEditable* entry, gpointer data) {
   TImpl* self = v->Owner;
   if (self->Quiet > 0 || v->Cell < 0) return;
   self->Model.SetText(v->Cell, gtk_entry_get_text(GTK_ENTRY(entry)));
+  self->Typed(v->Cell);
 }
 
 void TCellSurface::TImpl::OnChosen(GtkComboBox* combo, gpointer data) {
@@ -38,6 +39,7 @@ void TCellSurface::TImpl::OnChosen(GtkComboBox* combo, gpointer data) {
     text = (*v->Shown)[index];
   }
   self->Model.SetText(v->Cell, std::move(text));
+  self->Typed(v->Cell);
 }
 
 // The window's own focus leaving or coming back (another window, or the keyboard grab of an

@@ -40,6 +40,8 @@ class TCellSurface {
     // window or to an open drop-down, is neither; nor is any rebinding of widgets.
     std::function<void(int cell)> OnEnter;
     std::function<void(int cell)> OnExit;
+    // The user changed the cell's text, by typing or by choosing an item (not SetText).
+    std::function<void(int cell, const std::string& text)> OnTyped;
     // A key was pressed in the cell, as KeyCodeOf codes (Enter is 13). Setting key to 0 swallows
     // the key; otherwise the cell handles it as usual. Keys without a code are not reported.
     // Tab and Shift+Tab then move the focus to the next and previous cell (as SetFocus does);

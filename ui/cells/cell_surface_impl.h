@@ -79,6 +79,9 @@ struct TCellSurface::TImpl {
   bool KeepsFocus(const TView* v) const;
   void Enter(int cell);
   void Exit(int cell);
+  void Typed(int cell) {
+    if (Cb.OnTyped) Cb.OnTyped(cell, Model.Text(cell));
+  }
 
   // ---- signal handlers (cell_signals.cpp)
   static gboolean IdleRebind(gpointer data);

@@ -6,7 +6,7 @@ namespace nastro::ui {
 
 std::string CleanTypedSymbol(std::string_view typed) {
   std::string kept = NormalizeCellText(typed);
-  if (kept == "_") kept.clear();
+  if (kept == kBlankText) kept.clear();
   return kept;
 }
 
@@ -14,15 +14,10 @@ std::string ShownText(std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return std::string(text);
   std::size_t end = maxBytes;
   // Back over continuation bytes to the start of the character that does not fit.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  while (end > 0 && !StartsCharacter(static_cast<unsigned char>(text[end]))) --end;
   std::string shown(text.substr(0, end));
   shown += "…";
   return shown;
-}
-
-TFocusGroup NextFocusGroup(TFocusGroup group, bool backwards) {
-  const int step = backwards ? kFocusGroups - 1 : 1;
-  return static_cast<TFocusGroup>((static_cast<int>(group) + step) % kFocusGroups);
 }
 
 }  // namespace nastro::ui

@@ -1,5 +1,4 @@
-// What the window's cells and labels make of texts, and where Ctrl+Tab goes: rules that need no
-// widget.
+// What the window's cells and labels make of texts: rules that need no widget.
 #pragma once
 
 #include <cstddef>
@@ -18,21 +17,5 @@ std::string CleanTypedSymbol(std::string_view typed);
 // would take seconds to lay out and draws as a black bar.
 inline constexpr std::size_t kShownTextBytes = 256;
 std::string ShownText(std::string_view text, std::size_t maxBytes = kShownTextBytes);
-
-// The groups Ctrl+Tab and Ctrl+Shift+Tab move between, in window order.
-enum class TFocusGroup {
-  RunButtons,    // "Reset", "Passo", "Avvia", "Ferma", "Indietro", the speed, "Vai al passo"
-  Commands,      // "Informazioni", "Carica", "Memorizza", "Pulisci", "Verifica", "Diagramma",
-                 // "Storia"
-  Grid,          // the program grid
-  RowButtons,    // "Inserisci", "Aggiungi", "Muovi su", "Muovi giù", "Cancella"
-  InitialState,  // the initial-state box
-  StripButtons,  // "Carica", "Memorizza", "Scrivi nastro", "Inserisci", "Cancella" of the tape
-  Strip,         // the input strip
-};
-inline constexpr int kFocusGroups = 7;
-
-// The group after (or, backwards, before) `group`, round the window.
-TFocusGroup NextFocusGroup(TFocusGroup group, bool backwards);
 
 }  // namespace nastro::ui

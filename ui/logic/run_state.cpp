@@ -16,9 +16,8 @@ int SpeedNumber(const std::string& text) {
   return error == std::errc() && end == text.data() + text.size() ? n : 0;
 }
 
-TLabelTone ToneAt(bool ruleApplies, bool atLoopProof) {
-  if (atLoopProof) return TLabelTone::Looping;
-  return ruleApplies ? TLabelTone::Normal : TLabelTone::Halted;
+TLabelTone ToneAt(bool atLoopProof) {
+  return atLoopProof ? TLabelTone::Looping : TLabelTone::Normal;
 }
 
 TRunEffects TRunState::Handle(TRunEvent event, int speed, TLabelTone at) {

@@ -51,10 +51,11 @@ TPace PaceOfSpeed(int speed);
 // The speed box's text as a number; anything else counts as the fastest (0).
 int SpeedNumber(const std::string& text);
 
-// What the label shows at a step reached again through the history: the halt where no rule
-// applies, the loop at the step that proved it (a step made later, past the proof, is an
-// ordinary step), else nothing.
-TLabelTone ToneAt(bool ruleApplies, bool atLoopProof);
+// What the label shows at a step reached again through the history: what a step reaching it
+// showed. That is the loop at the step that proved it (a step made later, past the proof, is an
+// ordinary step), else the normal colour, also where no rule applies: the halt shows when a
+// step is tried there, however the configuration was reached.
+TLabelTone ToneAt(bool atLoopProof);
 
 class TRunState {
  public:

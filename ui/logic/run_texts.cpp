@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/text.h"
+
 namespace nastro::ui {
 
 std::string GroupThousands(int64_t n) {
@@ -28,8 +30,8 @@ std::string HaltText(const THalt& halt) {
   // No state at all is the commonest beginner's slip: name it rather than quote an empty name.
   if (halt.State.empty())
     return "Manca lo stato iniziale: scegline uno nella casella «Stato iniziale»";
-  const std::string symbol = halt.Symbol.empty() ? "_" : halt.Symbol;
-  return "Nessuna regola per lo stato «" + halt.State + "» con il simbolo «" + symbol + "»";
+  return "Nessuna regola per lo stato «" + halt.State + "» con il simbolo «" +
+         std::string(WrittenSymbol(halt.Symbol)) + "»";
 }
 
 std::string LoopText(const TLoop& loop) {

@@ -24,12 +24,10 @@ void TApplication::Sync() {
 }
 
 void TApplication::Run() {
-  FTerminated = false;
   gtk_main();
 }
 
 void TApplication::Terminate() {
-  FTerminated = true;
   if (gtk_main_level() > 0) gtk_main_quit();
 }
 

@@ -20,7 +20,6 @@ class TApplication {
   void Sync();
   void Run();        // the event loop, until Terminate
   void Terminate();  // leaves the event loop, if one runs
-  bool Terminated() const { return FTerminated; }
 
   // The general error report: a modal message box with the failure's text.
   void ShowException(const std::string& message);
@@ -31,7 +30,6 @@ class TApplication {
 
  private:
   TDialogs* FDialogs = nullptr;
-  bool FTerminated = false;
 };
 
 TApplication& Application();

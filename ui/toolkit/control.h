@@ -63,12 +63,9 @@ class TControl {
   const std::string& Hint() const { return FHint; }
   void SetHint(std::string hint);
   // Shows the hint as a tooltip while the pointer rests on the control (off by default).
-  bool ShowHint() const { return FShowHint; }
   void SetShowHint(bool show);
 
-  const TFontStyle& Font() const { return FFont; }
   void SetFontHeight(int pixels) { SetFont({TFontStyle::Pixels, pixels}); }
-  void SetFontPoints(int points) { SetFont({TFontStyle::Points, points}); }
   void SetDefaultFont() { SetFont({TFontStyle::Default, 0}); }
   void SetFont(const TFontStyle& font);
   // The font as GTK draws it on the widget that shows the text.

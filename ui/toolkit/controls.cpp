@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "ui/toolkit/application.h"
 #include "ui/toolkit/form.h"
 #include "ui/toolkit/key_down.h"
@@ -73,10 +74,8 @@ std::string BrokenLines(PangoLayout* layout) {
   std::string out;
   for (int i = 0, n = pango_layout_get_line_count(layout); i < n; ++i) {
     const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
-    std::string part(text + line->start_index, static_cast<size_t>(line->length));
-    while (!part.empty() && (part.back() == ' ' || part.back() == '\n')) part.pop_back();
     if (i > 0) out += '\n';
-    out += part;
+    out += TrimEnd({text + line->start_index, static_cast<size_t>(line->length)});
   }
   return out;
 }
@@ -99,12 +98,10 @@ void TLabel::ShowCaption() {
     // The longest start of the text, cut between characters, that fits with "…" after it.
     std::vector<size_t> cuts;
     for (size_t i = 0; i < caption.size(); ++i)
-      if ((static_cast<unsigned char>(caption[i]) & 0xC0) != 0x80) cuts.push_back(i);
+      if (StartsCharacter(static_cast<unsigned char>(caption[i]))) cuts.push_back(i);
     size_t lo = 0, hi = cuts.size() - 1;  // cuts[lo] fits (at worst "…" alone)
     const auto shortened = [&](size_t k) {
-      std::string head = caption.substr(0, cuts[k]);
-      while (!head.empty() && head.back() == ' ') head.pop_back();
-      return head + "…";
+      return std::string(TrimEnd(std::string_view(caption).substr(0, cuts[k]))) + "…";
     };
     while (lo < hi) {
       const size_t mid = lo + (hi - lo + 1) / 2;
@@ -187,9 +184,7 @@ gboolean TShape::Expose(GtkWidget* widget, GdkEventExpose* event, gpointer self)
   const int w = widget->allocation.width, h = widget->allocation.height;
   const double d = std::min(w, h);
   cairo_arc(cr, w / 2.0, h / 2.0, (d - 1) / 2.0, 0, 2 * M_PI);
-  const TColor b = shape->FBrush;
-  cairo_set_source_rgb(cr, ((b >> 16) & 0xFF) / 255.0, ((b >> 8) & 0xFF) / 255.0,
-                       (b & 0xFF) / 255.0);
+  SetCairoColor(cr, shape->FBrush);
   cairo_fill_preserve(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_line_width(cr, 1);

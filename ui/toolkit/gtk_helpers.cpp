@@ -19,6 +19,11 @@ void FindToggleButton(GtkWidget* child, gpointer data) {
 }
 }  // namespace
 
+void SetCairoColor(cairo_t* cr, TColor c) {
+  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                       (c & 0xFF) / 255.0);
+}
+
 GtkWidget* ToggleButtonOf(GtkWidget* combo) {
   GtkWidget* button = nullptr;
   gtk_container_forall(GTK_CONTAINER(combo), FindToggleButton, &button);

@@ -10,6 +10,8 @@ namespace nastro::ui {
 
 using TColor = uint32_t;  // 0xRRGGBB
 GdkColor ToGdkColor(TColor color);
+// The colour as cairo's source for what is drawn next.
+void SetCairoColor(cairo_t* cr, TColor color);
 
 // The combo box's inner arrow button (a GtkToggleButton among its children), or nullptr.
 GtkWidget* ToggleButtonOf(GtkWidget* combo);

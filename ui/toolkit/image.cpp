@@ -5,14 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/toolkit/gtk_helpers.h"
+
 namespace nastro::ui {
 
 namespace {
-
-void SetSourceColor(cairo_t* cr, TColor c) {
-  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                       (c & 0xFF) / 255.0);
-}
 
 double ScreenResolution() {
   GdkScreen* screen = gdk_screen_get_default();
@@ -72,7 +69,7 @@ void TCanvas::SetFontSize(int points) {
 void TCanvas::FillBox(int left, int top, int right, int bottom, TColor color) {
   if (right <= left || bottom <= top) return;
   cairo_rectangle(FCairo, left, top, right - left, bottom - top);
-  SetSourceColor(FCairo, color);
+  SetCairoColor(FCairo, color);
   cairo_fill(FCairo);
 }
 
@@ -107,7 +104,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   TextSize(text, w, h);
   FillBox(x, y, x + w, y + h, FBrushColor);
   cairo_move_to(FCairo, x, y);
-  SetSourceColor(FCairo, FFontColor);
+  SetCairoColor(FCairo, FFontColor);
   pango_cairo_show_layout(FCairo, FLayout);
   Changed();
 }

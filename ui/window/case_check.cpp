@@ -20,33 +20,22 @@ void TfrmMain::btnCheckClick() {
   // A case file that cannot be read or does not fit throws here, before anything runs: the
   // general error report names the file and the line.
   std::vector<TCase> cases = ReadCasesFile(*name);
-  ReadProgramGrid();
   if (!FCheckWindow) {
     FCheckWindow = std::make_unique<TfrmCheck>();
     FCheckWindow->OnCaseChosen = [this](int caseIndex) { ShowCheckedCase(caseIndex); };
   }
   // The cases run as nastro-run --check runs them, on the library's threads.
-  FCheckWindow->Start(*name, FMachine.Rules(), std::move(cases));
+  FCheckWindow->Start(*name, FSession.ProgramRules(), std::move(cases));
   FCheckWindow->Show();
 }
 
 void TfrmMain::ShowCheckedCase(int caseIndex) {
   if (!FCheckWindow || caseIndex < 0 || caseIndex >= static_cast<int>(FCheckWindow->Cases().size()))
     return;
-  // The input as a tape file holding it would leave it, from cell 0 on.
-  const TTapeContent input = TapeContent(FCheckWindow->Cases()[caseIndex].Input);
-  for (const std::string& symbol : input.Symbols) FMachine.AddSymbol(symbol);
-  UpdateComboSymbol();
-  const auto length = static_cast<int32_t>(input.Cells.size());
-  EnsureInputCells(length);
-  const int32_t cells = InputCellCount();
-  for (int32_t i = 0; i < cells; ++i) FInputCells->SetText(i, i < length ? input.Cells[i] : "");
-  FMachine.ClearInputTape();
-  // Every case started from the first rule's state, as after loading the program: the
-  // steps that follow retrace the case even when the initial-state box said otherwise.
-  FMachine.FInitialState = FCheckWindow->StartState();
-  // "Reset": the strip onto the tape, head on cell 0, the initial state, the clock off.
-  btnResetClick();
+  // The input as a tape file holding it would leave it, from cell 0 on; the run starts as the
+  // case's did.
+  Refresh(FSession.PutOnTape(TapeContent(FCheckWindow->Cases()[caseIndex].Input),
+                             FCheckWindow->StartState()));
 }
 
 void TfrmMain::StopCheck() {

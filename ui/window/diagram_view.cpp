@@ -1,12 +1,6 @@
-// "Diagramma": the program as a state diagram in a window of its own, following the grid.
-//
-// The diagram shows the program as the grid shows it (rows that hold a rule), read here
-// without touching the machine's rule list, which the grid updates only before a step or a
-// save. Its highlight is therefore found on the diagram's own rule list: the first rule of
-// the current state on the symbol under the head, as the machine searches.
+// "Diagramma": the program as a state diagram in a window of its own, following the session:
+// its graph is the session's rule list, its highlight the rule that applies next on it.
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "resources/resources.h"
 #include "ui/diagram/diagram_window.h"
@@ -30,13 +24,11 @@ bool TfrmMain::DiagramShown() const {
 
 void TfrmMain::FollowProgramInDiagram(bool evenIfHidden) {
   if (!evenIfHidden && !DiagramShown()) return;
-  std::vector<TRule> rules = ProgramGridRules();
-  // Without rules nothing is drawn, not even the initial state "Pulisci" keeps for the next
-  // reset while its box is empty.
-  const std::string& initial = rules.empty() ? std::string() : FMachine.FInitialState;
+  const std::vector<TRule>& rules = FSession.ProgramRules();
+  const std::string& initial = FSession.DiagramInitialState();
   // An unchanged program costs one comparison: neither a new graph nor a new layout.
   if (rules != FDiagramRules || initial != FDiagramInitialState) {
-    FDiagramRules = std::move(rules);
+    FDiagramRules = rules;
     FDiagramInitialState = initial;
     FDiagram->SetProgram(FDiagramRules, FDiagramInitialState);
   }
@@ -45,15 +37,12 @@ void TfrmMain::FollowProgramInDiagram(bool evenIfHidden) {
 
 void TfrmMain::FollowConfigurationInDiagram(bool evenIfHidden) {
   if (!evenIfHidden && !DiagramShown()) return;
-  const std::string& state = FMachine.CurrentState();
-  const std::string& read = FMachine.WorkCell(FMachine.HeadPos());
-  int rule = -1;
-  for (size_t i = 0; i < FDiagramRules.size(); ++i)
-    if (FDiagramRules[i].CurState == state && FDiagramRules[i].ReadSym == read) {
-      rule = static_cast<int>(i);
-      break;
-    }
-  FDiagram->ShowConfiguration(state, rule);
+  // The diagram holds the session's rule list as last shown to it, so the rule that applies
+  // next is found by its index there.
+  const int32_t rule = FSession.NextRule();
+  const bool known = rule >= 0 && rule < static_cast<int32_t>(FDiagramRules.size()) &&
+                     FDiagramRules[rule] == FSession.Rules()[rule];
+  FDiagram->ShowConfiguration(FSession.StateText(), known ? rule : -1);
 }
 
 void TfrmMain::CloseDiagram() {

@@ -1,39 +1,40 @@
 // The program's warnings in the grid: a rule that never applies, a state never reached from the
-// initial state, a movement read as "stay" (core/warnings.h). Their rows are coloured; the
-// grid's tooltip over such a row says why. Computed again only when the rules read from the grid
+// initial state, a movement read as "stay" (core/warnings.h). ShowMark colours their rows; the
+// grid's tooltip over such a row says why. Computed again only when the rules the session read
 // or the initial state changed, so a step pays one comparison.
 #include <string>
 #include <vector>
 
 #include "core/warnings.h"
+#include "ui/logic/program_and_tape.h"
 #include "ui/toolkit/application.h"
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {
 
-void TfrmMain::MarkGridWarnings() {
+void TfrmMain::FindGridWarnings() {
   const int32_t rows = ProgramRowCount();
-  if (!FWarningsKnown || FMachine.Rules() != FWarnedRules ||
-      FMachine.FInitialState != FWarnedInitialState) {
-    FWarnedRules = FMachine.Rules();
-    FWarnedInitialState = FMachine.FInitialState;
+  const std::vector<TRule>& rules = FSession.Rules();
+  if (!FWarningsKnown || rules != FWarnedRules || FSession.InitialState() != FWarnedInitialState) {
+    FWarnedRules = rules;
+    FWarnedInitialState = FSession.InitialState();
     FWarningsKnown = true;
     // Rule j stands on the (j + 1)-th row that holds a rule.
     std::vector<int32_t> rowOfRule;
-    for (int32_t row = 0; row < rows; ++row)
-      if (ProgramRowHoldsRule(row)) rowOfRule.push_back(row);
+    for (int32_t row = 0; row < FSession.ProgramRows(); ++row) {
+      TProgramRow texts;
+      for (int c = 0; c < kProgramColumns; ++c) texts[c] = FSession.ProgramText(row, c);
+      if (RowHoldsRule(texts[0], texts[2], texts[4])) rowOfRule.push_back(row);
+    }
     FRowWarnings.assign(static_cast<size_t>(rows), std::string());
     for (const TWarning& w : ProgramWarnings(FWarnedRules, FWarnedInitialState)) {
-      if (static_cast<size_t>(w.Rule) >= rowOfRule.size()) continue;
+      if (static_cast<size_t>(w.Rule) >= rowOfRule.size() || rowOfRule[w.Rule] >= rows) continue;
       std::string& text = FRowWarnings[static_cast<size_t>(rowOfRule[w.Rule])];
       if (!text.empty()) text += "\n";
       text += "Attenzione: " + w.Text;
     }
   }
   FRowWarnings.resize(static_cast<size_t>(rows));
-  for (int32_t row = 0; row < rows; ++row)
-    if (!FRowWarnings[static_cast<size_t>(row)].empty())
-      SetProgramRowColors(row, clWarningBack, clWarningText);
 }
 
 void TfrmMain::ConnectGridWarningTips() {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/logic/cell_text.h"
+#include "ui/logic/focus_groups.h"
 #include "ui/toolkit/application.h"
 #include "ui/window/main_window.h"
 

@@ -237,7 +237,7 @@ void TfrmMain::CreateControls() {
   cmbSpeed.SetItemIndex(1);
 
   shpRun.SetBounds(572, 16, 20, 20);
-  shpRun.SetBrushColor(IndicatorColor(FRun.Indicator()));
+  shpRun.SetBrushColor(IndicatorColor(FSession.Run().Indicator()));
 
   imgTape.SetBounds(18, 537, 807, 64);
   imgTape.SetAnchors(akLeft | akRight | akBottom);
@@ -283,17 +283,11 @@ void TfrmMain::CreateCellSurfaces() {
   grid.Kind = [](int cell) {
     return cell % kGridColumns == 4 ? TCellKind::List : TCellKind::Editable;
   };
-  grid.OnEnter = [this](int cell) { cmbGridPEnter({FProgramCells.get(), cell}); };
-  grid.OnExit = [this](int cell) {
-    const int column = cell % kGridColumns;
-    if (column == 0 || column == 2) cmbStateUpdate({FProgramCells.get(), cell});
-    if (column == 1 || column == 3) cmbSymbolUpdate({FProgramCells.get(), cell});
-    FollowProgramInDiagram();
-  };
-  grid.OnKeyDown = [this](int cell, int& key) {
-    const int column = cell % kGridColumns;
-    if (column == 0 || column == 2) cmbStateUpdate2({FProgramCells.get(), cell}, key);
-    if (column == 1 || column == 3) cmbSymbolUpdate2({FProgramCells.get(), cell}, key);
+  grid.OnEnter = [this](int cell) { cmbGridPEnter(cell); };
+  grid.OnExit = [this](int cell) { cmbProgramUpdate(cell); };
+  grid.OnKeyDown = [this](int cell, int& key) { cmbProgramUpdate2(cell, key); };
+  grid.OnTyped = [this](int cell, const std::string& text) {
+    FSession.TypeProgramText(cell / kGridColumns, cell % kGridColumns, text);
   };
   grid.ShowAs = [](const std::string& text) { return ShownText(text); };
   grid.OnMouseWheel = [this](int cell, int delta, bool& handled) {
@@ -316,11 +310,10 @@ void TfrmMain::CreateCellSurfaces() {
 
   TCellSurface::TCallbacks strip;
   strip.Geometry = [this](int cell) { return InputCellGeometry(cell); };
-  strip.OnEnter = [this](int cell) { cmbGridIEnter({FInputCells.get(), cell}); };
-  strip.OnExit = [this](int cell) { cmbSymbolUpdate({FInputCells.get(), cell}); };
-  strip.OnKeyDown = [this](int cell, int& key) {
-    cmbSymbolUpdate2({FInputCells.get(), cell}, key);
-  };
+  strip.OnEnter = [this](int cell) { cmbGridIEnter(cell); };
+  strip.OnExit = [this](int cell) { cmbSymbolUpdate(cell); };
+  strip.OnKeyDown = [this](int cell, int& key) { cmbSymbolUpdate2(cell, key); };
+  strip.OnTyped = [this](int cell, const std::string& text) { FSession.TypeStripText(cell, text); };
   strip.ShowAs = grid.ShowAs;
   strip.OnMouseWheel = [this](int, int delta, bool& handled) { sbInputMouseWheel(delta, handled); };
   // The window's font: 16 pixels, 12 points on a 96-dpi screen.
@@ -329,18 +322,9 @@ void TfrmMain::CreateCellSurfaces() {
 }
 
 void TfrmMain::FormCreate() {
-  // The machine starts blank, with no state, lists or rules; the clock is off.
-  cmbInitialState.SetText("");
+  // The session starts blank, with no state, lists or rules; the clock is off.
   cmbInitialState.SetHeight(32);
-  lblState.SetColor(LabelColor(FRun.Label()));
-  lblState.SetCaption(FMachine.CurrentState());
-
-  EnsureProgramRows(10);
-  DrawTape();
-  ShowInput();
-  // Every kind of run stops at a proven endless loop.
-  FMachine.SetLoopCheck(true);
-  ShowCurrentState();
+  Refresh({.Program = true, .Input = true, .Configuration = true, .Run = true, .Lists = true});
 }
 
 void TfrmMain::FormShow() {
@@ -356,7 +340,7 @@ void TfrmMain::FormResize() {
 
 void TfrmMain::FormClose() {
   FClosing = true;
-  tmrClock.SetEnabled(false);
+  Refresh(FSession.Stop());
   StopCheck();
   tmrHelp.SetEnabled(false);
   FSplash->Hide();
@@ -406,11 +390,11 @@ void TfrmMain::Resize() {
   lblGridP3.SetLeft(lblGridP2.Left() + FColumnWidth + 10);
   lblGridP4.SetLeft(lblGridP3.Left() + FColumnWidth + 2);
   lblGridP5.SetLeft(lblGridP4.Left() + FColumnWidth + 10);
-  LayoutProgramCells();
+  PlaceProgramCells();
 
   sbInput.SetWidth(W - 2 * sbInput.Left());
   FInputCellWidth = std::min((sbInput.Width() - 40) / 10, 110);
-  LayoutInputCells();
+  PlaceInputCells();
 
   // The initial-state box sits in the middle of the gap under the grid.
   const int B = sbProgram.Top() + sbProgram.Height();

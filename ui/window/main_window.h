@@ -1,22 +1,26 @@
 // The main window: run controls along the top, the program grid with its row commands,
 // the initial-state box and the input strip with its commands, the current-state label
-// and the tape view at the bottom. It holds the machine for the whole run.
+// and the tape view at the bottom.
 //
-// The window's code is split by feature: main_window.cpp (start-up, layout, splash,
-// information page), tape_view.cpp, grid.cpp, strip.cpp, cell_entry.cpp,
-// run_control.cpp, program_file.cpp, tape_file.cpp, clear_all.cpp.
+// What the window does lives in the session (model/session.h); each handler is one call on it
+// and one Refresh of what the call changed. The window's code is split by feature:
+// main_window.cpp (start-up, layout, splash, information page), views.cpp (every view drawn
+// from the session), tape_view.cpp, grid.cpp, strip.cpp, cell_entry.cpp, run_control.cpp,
+// program_file.cpp, tape_file.cpp, clear_all.cpp.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/machine.h"
+#include "model/session.h"
 #include "ui/cells/cell_surface.h"
 #include "ui/check/check_window.h"
 #include "ui/diagram/diagram_window.h"
 #include "ui/logic/cell_text.h"
+#include "ui/logic/focus_groups.h"
 #include "ui/logic/run_state.h"
 #include "ui/storia/storia_window.h"
 #include "ui/toolkit/controls.h"
@@ -42,12 +46,6 @@ inline constexpr TColor clRuleText = 0x0000FF;
 // movement); its tooltip says which.
 inline constexpr TColor clWarningBack = 0xFFE4B5;
 inline constexpr TColor clWarningText = 0x8B4000;
-
-// A run-time cell as the handlers' Sender: the surface holding it and its index there.
-struct TCellRef {
-  TCellSurface* Surface = nullptr;
-  int Cell = -1;
-};
 
 class TfrmMain : public TForm {
  public:
@@ -113,25 +111,27 @@ class TfrmMain : public TForm {
   void MoveFocusGroup(bool backwards);
   static gboolean WindowKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
 
-  // Tape view.
+  // The views, drawn from the session (views.cpp): one refresh per kind of change. Every
+  // handler ends with Refresh of what its command answered.
+  void Refresh(const TChange& change);
+  void ShowProgram();
+  void ShowInput();
+  void ShowLists();
+  void ShowRun();
+  // The state label, the step counter and the explanation beside it; the diagram's highlight.
+  void ShowCurrentState();
+  void ShowMark();
   void DrawTape();
+  static TColor IndicatorColor(TIndicator indicator);
+  static TColor LabelColor(TLabelTone tone);
 
   // Program grid (grid.cpp): FProgramCells holds row r's column c as cell r * 5 + c.
-  static constexpr int kGridColumns = 5;
-  void EnsureProgramRows(int32_t count);
-  void LayoutProgramCells();
+  static constexpr int kGridColumns = kProgramColumns;
+  void PlaceProgramCells();
   int32_t ProgramRowCount() const;
-  const std::string& ProgramCellText(int32_t row, int column) const;
-  void SetProgramCellText(int32_t row, int column, std::string text);
   void SetProgramRowColors(int32_t row, TColor background, TColor text);
   void FocusProgramCell(int32_t row, int column);
-  void ShowProgram();
-  // The rules of the grid's complete rows, trimmed, in grid order.
-  std::vector<TRule> ProgramGridRules() const;
-  void ReadProgramGrid();
-  // A row the rule list is read from (see RowHoldsRule in ui/logic/window_rules.h).
-  bool ProgramRowHoldsRule(int32_t row) const;
-  void cmbGridPEnter(TCellRef sender);
+  void cmbGridPEnter(int cell);
   void cmbMouseWheel(int delta, bool& handled);
   void sbProgramMouseWheel(int delta, bool& handled);
   void btnInsertProgramClick();
@@ -141,33 +141,20 @@ class TfrmMain : public TForm {
   void btnDeleteProgramClick();
 
   // Input strip.
-  void EnsureInputCells(int32_t count);
-  void ShowInput();
-  void LayoutInputCells();
+  void PlaceInputCells();
   int32_t InputCellCount() const;
-  void ReadInputCells();
-  void cmbGridIEnter(TCellRef sender);
+  void cmbGridIEnter(int cell);
   // The wheel over the strip moves it sideways, never a cell's value.
   void sbInputMouseWheel(int delta, bool& handled);
   void btnTrasferisciClick();
   void btnInsertSymbolClick();
   void btnDeleteSymbolClick();
 
-  // Cell entry (cell_entry.cpp): cleaning typed texts, the known lists in every drop-down.
-  void cmbStateUpdate(TCellRef sender);
-  void cmbStateUpdate2(TCellRef sender, int& key);
-  void cmbSymbolUpdate(TCellRef sender);
-  void cmbSymbolUpdate2(TCellRef sender, int& key);
-  void UpdateComboSymbol();
-  void UpdateComboState();
-  // The widget halves of clearing the lists; the machine's lists are cleared too.
-  void ClearSymbolInput();
-  // The known symbols and every symbol drop-down's items; every cell keeps its text.
-  void ClearSymbolItems();
-  void ClearState();
-  // The same for the widgets alone, after a load has already set the machine's lists.
-  void ClearSymbolWidgets();
-  void ClearStateWidgets();
+  // Cell entry (cell_entry.cpp): a cell typed into, left or entered with Enter.
+  void cmbProgramUpdate(int cell);
+  void cmbProgramUpdate2(int cell, int& key);
+  void cmbSymbolUpdate(int cell);
+  void cmbSymbolUpdate2(int cell, int& key);
 
   // Initial-state box.
   void cmbInitialStateSelect();
@@ -175,43 +162,30 @@ class TfrmMain : public TForm {
   void cmbInitialStateKeyDown(int& key, unsigned shift);
 
   // Running the machine (run_control.cpp).
-  void ExecuteStep();
-  // With `scroll` (after a step, a stop, a reset, going back) the grid shows the marked row.
-  void HighlightRule(bool scroll = false);
+  // The grid shows the marked row (after anything that moved the machine).
   void ScrollGridToRow(int32_t row);
   void tmrClockTimer();
   void btnResetClick();
   void btnStepClick();
   void btnStartClick();
   void btnStopClick();
-  // The state label, the step counter and the explanation beside it follow the machine.
-  void ShowCurrentState();
-  // Hands one event to the run-state machine and applies what it changes.
-  void Drive(TRunEvent event, int speed = 0, TLabelTone at = TLabelTone::Normal);
-  static TColor IndicatorColor(TIndicator indicator);
-  static TColor LabelColor(TLabelTone tone);
 
   // Program and tape files (program_file.cpp, tape_file.cpp), clearing everything.
   // A load answers false when the file was refused with a message and nothing changed.
   bool LoadProgram(const std::string& name);
-  void SaveProgram(const std::string& name);
   bool LoadInput(const std::string& name);
-  void SaveInput(const std::string& name);
   void btnLoadProgramClick();
   void btnSaveProgramClick();
   void btnLoadInputClick();
   void btnSaveInputClick();
-  // A tape just loaded goes into the strip and onto the work tape.
-  void ShowLoadedInput();
+  // A tape just loaded is shown from cell 0, where the head now stands.
+  void ShowLoadedInput(const std::optional<TChange>& change);
   void btnAzzeraProgramClick();
 
   // "Indietro" and "Vai al passo" (run_control.cpp), "Verifica" (case_check.cpp), "Diagramma"
   // (diagram_view.cpp).
   void btnBackClick();
   void edtGoToStepKeyDown(int& key, unsigned shift);
-  // After the machine went to another step of its history: the run ends, everything shown
-  // follows the configuration reached.
-  void ShowStepReached();
   void btnCheckClick();
   void btnDiagramClick();
   // "Storia" (storia_view.cpp): the history as a picture; a row clicked there goes to its step.
@@ -227,18 +201,15 @@ class TfrmMain : public TForm {
   void StopCheck();
   std::unique_ptr<TfrmCheck> FCheckWindow;
 
-  // The diagram window follows the grid's program and the machine's configuration; both do
-  // nothing while it was never opened or is hidden (diagram_view.cpp). Call
-  // FollowProgramInDiagram after anything that may change the grid's rules or the initial
-  // state, FollowConfigurationInDiagram after anything that moves the machine.
+  // The diagram window follows the session's program and configuration; both do nothing
+  // while it was never opened or is hidden (diagram_view.cpp).
   void FollowProgramInDiagram(bool evenIfHidden = false);
   void FollowConfigurationInDiagram(bool evenIfHidden = false);
   bool DiagramShown() const;
   void CloseDiagram();
 
   TDialogs& FDialogs;
-  TMachine FMachine;
-  TRunState FRun;
+  TSession FSession;
   int32_t FCurrentRow = 0;
   int32_t FCurrentCell = 0;
   // Set by the last layout: width of a grid column and of an input cell.
@@ -250,13 +221,15 @@ class TfrmMain : public TForm {
   // The program grid in sbProgram and the input strip in sbInput.
   std::unique_ptr<TCellSurface> FProgramCells;
   std::unique_ptr<TCellSurface> FInputCells;
-  // Made at the first "Diagramma"; the program it shows, as last read from the grid.
+  // Made at the first "Diagramma"; the program it shows, as the session last read it.
   std::unique_ptr<TfrmDiagram> FDiagram;
   std::vector<TRule> FDiagramRules;
   std::string FDiagramInitialState;
+  // The initial state the box was last given (the box keeps what the user types meanwhile).
+  std::string FShownInitialState;
   // The warnings of the grid's program, by grid row ("" for none), and what they were computed
-  // from (grid_warnings.cpp); MarkGridWarnings colours those rows, the grid's tooltip names them.
-  void MarkGridWarnings();
+  // from (grid_warnings.cpp); ShowMark colours those rows, the grid's tooltip names them.
+  void FindGridWarnings();
   void ConnectGridWarningTips();
   static gboolean GridWarningTip(GtkWidget* widget, gint x, gint y, gboolean keyboard,
                                  GtkTooltip* tooltip, gpointer self);
@@ -276,7 +249,11 @@ class TfrmMain : public TForm {
   const TItems& StateItems();
   TItems FSymbolItems, FStateItems;
   uint64_t FSymbolItemsVersion = 0, FStateItemsVersion = 0;
-  const TItems FNoItems = std::make_shared<const std::vector<std::string>>();
+  // What the last refresh of the lists gave out, and to how many rows and strip cells.
+  struct TListed {
+    TItems States, Symbols;
+    int32_t StateRows = 0, SymbolRows = 0, StripCells = 0;
+  } FListed;
   const TItems FMoveItems =
       std::make_shared<const std::vector<std::string>>(std::vector<std::string>{">", "<", "-"});
 };

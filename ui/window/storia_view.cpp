@@ -1,7 +1,6 @@
 // "Storia": the tape's history as a picture in a window of its own. It is read from the
 // machine's kept history when the window opens and on its "Aggiorna"; between two readings it
 // only marks the step the machine stands at. A row clicked there goes to its step.
-#include "core/trace.h"
 #include "resources/resources.h"
 #include "ui/storia/storia_window.h"
 #include "ui/window/main_window.h"
@@ -21,11 +20,12 @@ void TfrmMain::btnStoriaClick() {
 }
 
 void TfrmMain::RefreshStoria() {
-  FStoria->SetTrace(TraceHistory(FMachine), FMachine.Steps());
+  FStoria->SetTrace(FSession.Trace(), FSession.Machine().Steps());
 }
 
 void TfrmMain::FollowStepInStoria() {
-  if (FStoria != nullptr && FStoria->Visible()) FStoria->pbStoria.SetCurrentStep(FMachine.Steps());
+  if (FStoria != nullptr && FStoria->Visible())
+    FStoria->pbStoria.SetCurrentStep(FSession.Machine().Steps());
 }
 
 void TfrmMain::CloseStoria() {

@@ -1,47 +1,30 @@
 // Loading and saving tapes (.dat).
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "files/errors.h"
-#include "files/tape.h"
-#include "ui/logic/window_rules.h"
+#include "ui/logic/program_and_tape.h"
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {
 
 bool TfrmMain::LoadInput(const std::string& name) {
-  // Read and parse first: a file that is refused, or cannot be read, changes nothing.
-  const std::optional<TTapeContent> symbols = ReadTapeFile(name);
-  if (!symbols) {
+  // A file that cannot be read throws; one the grammar refuses changes nothing either.
+  const std::optional<TChange> change = FSession.LoadTape(name);
+  ShowLoadedInput(change);
+  return change.has_value();
+}
+
+void TfrmMain::ShowLoadedInput(const std::optional<TChange>& change) {
+  if (!change) {
     FDialogs.MessageBox(std::string(kTapeLoadError), std::string(kErrorCaption),
                         MB_OK | MB_ICONERROR);
-    return false;
+    return;
   }
-  // The machine first: when memory runs out it is put back and the window keeps its strip.
-  ApplyTape(FMachine, *symbols);
-  ClearSymbolWidgets();
-  for (int32_t i = 0, n = InputCellCount(); i < n; ++i) FInputCells->SetText(i, "");
-  UpdateComboSymbol();
-  return true;
-}
-
-void TfrmMain::SaveInput(const std::string& name) {
-  nastro::SaveInput(FMachine, name);
-}
-
-void TfrmMain::ShowLoadedInput() {
-  ShowInput();
+  Refresh(*change);
   // The strip shows the tape from cell 0, where the head now stands.
   const TCellRect view = FInputCells->View();
   FInputCells->ScrollBy(view.Left, 0);
-  FMachine.ResetTape();
-  // A new tape under the head: an earlier halt's colour and words no longer apply, and the
-  // step counter and the history begin again.
-  FMachine.RestartHistory();
-  Drive(TRunEvent::StateSet);
-  DrawTape();
-  HighlightRule();
 }
 
 void TfrmMain::btnLoadInputClick() {
@@ -49,8 +32,7 @@ void TfrmMain::btnLoadInputClick() {
   dlgLoad.FilterName = "Nastro MdT";
   dlgLoad.FilterPattern = "*.dat";
   const std::optional<std::string> name = FDialogs.OpenFile(dlgLoad);
-  if (!name) return;
-  if (LoadInput(*name)) ShowLoadedInput();
+  if (name) LoadInput(*name);
 }
 
 void TfrmMain::btnSaveInputClick() {
@@ -59,11 +41,8 @@ void TfrmMain::btnSaveInputClick() {
   dlgSave.DefaultExt = ".dat";
   const std::optional<std::string> name = FDialogs.SaveFile(dlgSave);
   if (!name) return;
-  const std::string path = WithExtension(*name, ".dat");
-  ReadInputCells();
-  SaveInput(path);
   // Read back at once, so that tapes, list and strip hold exactly what the file holds.
-  if (LoadInput(path)) ShowLoadedInput();
+  ShowLoadedInput(FSession.SaveTape(WithExtension(*name, ".dat")));
 }
 
 }  // namespace nastro::ui

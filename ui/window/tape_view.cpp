@@ -34,8 +34,9 @@ void TfrmMain::DrawTape() {
   canvas.Rectangle(-1, -1, W, H);  // with whatever pen is current: black, 1 pixel
 
   const int m = W / 2;
-  const int32_t head = FMachine.HeadPos();
-  const std::string t = CellLabel(FMachine.WorkCell(head));
+  const TMachine& machine = FSession.Machine();
+  const int32_t head = machine.HeadPos();
+  const std::string t = CellLabel(machine.WorkCell(head));
   const int w = CellWidth(canvas, t);
   const int d = canvas.TextHeight("Xq");
   const int y = (H - d) / 2;
@@ -55,7 +56,7 @@ void TfrmMain::DrawTape() {
   // To the right of the head, as long as a cell starts inside the image.
   int x = m + w / 2 + 2;
   for (int64_t k = int64_t{head} + 1; x <= W; ++k) {
-    const std::string label = CellLabel(FMachine.WorkCell(TapeIndex(k)));
+    const std::string label = CellLabel(machine.WorkCell(TapeIndex(k)));
     const int c = CellWidth(canvas, label);
     canvas.TextOut(x, y, label);
     canvas.Frame(x - 1, 0, x + c + 1, H);
@@ -64,7 +65,7 @@ void TfrmMain::DrawTape() {
   // To the left, as long as a cell ends inside the image.
   x = m - w / 2 - 3;
   for (int64_t k = int64_t{head} - 1; x >= 0; --k) {
-    const std::string label = CellLabel(FMachine.WorkCell(TapeIndex(k)));
+    const std::string label = CellLabel(machine.WorkCell(TapeIndex(k)));
     const int c = CellWidth(canvas, label);
     canvas.TextOut(x - c, y, label);
     canvas.Frame(x - c - 1, 0, x + 1, H);

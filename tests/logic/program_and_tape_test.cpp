@@ -1,5 +1,5 @@
 // File names on save, rule rows in the grid, the first state after a load, the strip's range.
-#include "ui/logic/window_rules.h"
+#include "ui/logic/program_and_tape.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +24,6 @@ TEST(WindowRules, WithExtensionForcesTheFileNamesOwnExtension) {
       {"/tmp/dir/prog.old", "/tmp/dir/prog.mdt"},
   };
   for (const TCase& c : cases) EXPECT_EQ(WithExtension(c.Name, ".mdt"), c.Expected) << c.Name;
-}
-
-TEST(WindowRules, RuleJLivesInTheJthCompleteRow) {
-  // Rows 1 and 3 lack a column that makes a rule; "  " counts as filled (not trimmed yet).
-  const std::vector<std::vector<std::string>> grid = {
-      {"q0", "1", "q1", "0", ">"}, {"", "1", "q1", "", ">"},   {"q1", "", "q2", "", "  "},
-      {"q1", "", "", "", "<"},     {"q2", "0", "H", "1", "-"},
-  };
-  const auto holds = [&](int32_t row) {
-    return RowHoldsRule(grid[row][0], grid[row][2], grid[row][4]);
-  };
-  const int32_t rows = static_cast<int32_t>(grid.size());
-  const int32_t expected[] = {0, 2, 4, -1};
-  for (int32_t j = 0; j < 4; ++j) EXPECT_EQ(GridRowOfRule(j, rows, holds), expected[j]) << j;
-  EXPECT_EQ(GridRowOfRule(-1, rows, holds), -1);
-  EXPECT_EQ(GridRowOfRule(0, 0, holds), -1);
 }
 
 TEST(WindowRules, FirstStateAfterLoadIsTheFirstNonEmptyRuleState) {

@@ -1,4 +1,4 @@
-#include "ui/logic/window_rules.h"
+#include "ui/logic/program_and_tape.h"
 
 #include <algorithm>
 

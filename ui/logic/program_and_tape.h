@@ -1,5 +1,6 @@
-// The window's rules that need no widget: file names on save, which grid rows hold rules, the
-// first state after a program load, the part of the input tape the strip shows.
+// What the grid's rows, the strip and the save names mean, without a widget: which rows hold
+// rules, the first state after a program load, the part of the input tape the strip shows, the
+// extension a save forces.
 #pragma once
 
 #include <cstdint>
@@ -17,18 +18,6 @@ std::string WithExtension(const std::string& name, const std::string& extension)
 // A grid row the rule list is read from: current state, next state and movement filled,
 // tested on the texts as they stand, before trimming.
 bool RowHoldsRule(std::string_view currentState, std::string_view nextState, std::string_view move);
-
-// The grid row holding rule `rule` (its index in the rule list, which holds the complete rows
-// only, in grid order), or -1. `holdsRule(row)` tells whether a row holds a rule.
-template <typename HoldsRule>
-int32_t GridRowOfRule(int32_t rule, int32_t rows, HoldsRule&& holdsRule) {
-  if (rule < 0) return -1;
-  for (int32_t row = 0; row < rows; ++row) {
-    if (!holdsRule(row)) continue;
-    if (rule-- == 0) return row;
-  }
-  return -1;
-}
 
 // The current state after a program load: the first rule's state that is not empty, or
 // nothing (the state stays as the load left it).

@@ -1,0 +1,346 @@
+// The session behind the main window, without a display: every command's effect on what the
+// views show, the rule for configurations that are not steps, and the run commands.
+#include "model/session.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../files/temp_dir.h"
+#include "ui/logic/run_texts.h"
+
+namespace nastro {
+namespace {
+
+using ui::TLabelTone;
+
+// Two steps, then no rule for q2 with the 0 it wrote under the head.
+const std::vector<TProgramRow> kTwoSteps = {{"q0", "", "q1", "1", ">"}, {"q1", "", "q2", "0", "-"}};
+// Two states handing over to each other on the spot: the same two steps for ever.
+const std::vector<TProgramRow> kPingPong = {{"p", "", "r", "", "-"}, {"r", "", "p", "", "-"}};
+
+// Fills the grid as the user does: each cell typed, then left.
+void Type(TSession& s, const std::vector<TProgramRow>& rows) {
+  for (int32_t r = 0; r < static_cast<int32_t>(rows.size()); ++r)
+    for (int c = 0; c < kProgramColumns; ++c) {
+      s.TypeProgramText(r, c, rows[r][c]);
+      s.EditProgramCell(r, c);
+    }
+}
+
+void TypeStrip(TSession& s, const std::vector<std::string>& cells) {
+  for (int32_t i = 0; i < static_cast<int32_t>(cells.size()); ++i) {
+    s.TypeStripText(i, cells[i]);
+    s.EditStripCell(i);
+  }
+}
+
+// A session that ran kTwoSteps into its halt: orange, explained, two steps in the history, and
+// "Vai al passo" showing a step.
+void RunIntoHalt(TSession& s) {
+  Type(s, kTwoSteps);
+  s.SetInitialState("q0");
+  for (int i = 0; i < 2; ++i) s.Step();
+  s.GoToStep("1");
+  s.GoToStep("5");
+  s.Step();
+  ASSERT_EQ(s.Tone(), TLabelTone::Halted);
+  ASSERT_EQ(s.ReasonText(), "Nessuna regola per lo stato «q2» con il simbolo «0»");
+  ASSERT_EQ(s.Machine().HighestStep(), 2);
+  ASSERT_EQ(s.GoToText(), "2");
+}
+
+TEST(Session, StartsBlankWithTenRowsAndAStripOf31Cells) {
+  TSession s;
+  EXPECT_EQ(s.ProgramRows(), 10);
+  EXPECT_EQ(s.StripCells(), 31);
+  EXPECT_EQ(s.StepsText(), "Passi: 0");
+  EXPECT_EQ(s.StateText(), "");
+  EXPECT_EQ(s.MarkedRow(), -1);
+  EXPECT_EQ(s.GoToText(), "");
+  EXPECT_TRUE(s.Machine().LoopCheck());
+}
+
+TEST(Session, EveryConfigurationSetFromOutsideARunStartsANewRun) {
+  test::TTempDir dir;
+  const std::string program = dir.Write("p.mdt", "(q0,_,q1,1,>)\n(q1,1,q1,1,>)\n");
+  const std::string tape = dir.Write("t.dat", "1 1 1");
+  struct TCase {
+    const char* Name;
+    std::function<TChange(TSession&)> Command;
+  };
+  const std::vector<TCase> cases = {
+      {"Scrivi nastro", [](TSession& s) { return s.WriteTape(); }},
+      {"tape load", [&](TSession& s) { return *s.LoadTape(tape); }},
+      {"program load", [&](TSession& s) { return *s.LoadProgram(program); }},
+      {"case on the tape",
+       [](TSession& s) {
+         return s.PutOnTape(TapeContent({"1", "0", "1", "1"}), "q0");
+       }},
+      {"initial state", [](TSession& s) { return s.SetInitialState("q1"); }},
+      {"Pulisci", [](TSession& s) { return s.Clear(); }},
+  };
+  for (const TCase& c : cases) {
+    TSession s;
+    RunIntoHalt(s);
+    if (HasFatalFailure()) return;
+    TypeStrip(s, {"1", "0", "1", "1"});
+    const TChange change = c.Command(s);
+    EXPECT_TRUE(change.Configuration && change.Run && change.GoTo) << c.Name;
+    EXPECT_EQ(s.StepsText(), "Passi: 0") << c.Name;
+    EXPECT_EQ(s.Machine().HighestStep(), 0) << c.Name;
+    EXPECT_EQ(s.Tone(), TLabelTone::Normal) << c.Name;
+    EXPECT_EQ(s.ReasonText(), "") << c.Name;
+    EXPECT_EQ(s.GoToText(), "") << c.Name;
+    EXPECT_FALSE(s.Run().Clock()) << c.Name;
+    // The mark on the rule that applies next, and nothing to go back to.
+    const int32_t rule = s.Machine().FindRule();
+    EXPECT_EQ(s.NextRule(), rule) << c.Name;
+    if (rule >= 0) {
+      const TRule& r = s.Rules()[rule];
+      EXPECT_EQ(s.ProgramText(s.MarkedRow(), 0), r.CurState) << c.Name;
+      EXPECT_EQ(r.ReadSym, s.Machine().WorkCell(s.Machine().HeadPos())) << c.Name;
+    } else {
+      EXPECT_EQ(s.MarkedRow(), -1) << c.Name;
+    }
+    EXPECT_FALSE(s.Back().Any()) << c.Name;
+    s.GoToStep("3");
+    EXPECT_EQ(s.GoToText(), "0") << c.Name;
+  }
+}
+
+TEST(Session, WriteTapeMarksTheRuleForTheNewSymbolUnderTheHead) {
+  // The first exercise: the program typed, the strip "1 0 1 1", three steps, "Scrivi nastro".
+  TSession s;
+  Type(s, {{"q0", "1", "q0", "1", ">"}, {"q0", "0", "q0", "0", ">"}, {"q0", "", "f", "", "-"}});
+  s.SetInitialState("q0");
+  TypeStrip(s, {"1", "0", "1", "1"});
+  s.Reset();
+  for (int i = 0; i < 3; ++i) s.Step();
+  ASSERT_EQ(s.MarkedRow(), 0);  // a 1 under the head
+  TypeStrip(s, {"0"});
+  s.WriteTape();
+  EXPECT_EQ(s.MarkedRow(), 1);
+  EXPECT_EQ(s.StepsText(), "Passi: 0");
+  s.Step();
+  EXPECT_EQ(s.StepsText(), "Passi: 1");
+}
+
+TEST(Session, AHaltingStepLooksTheSameHoweverItIsReached) {
+  TSession s;
+  Type(s, kTwoSteps);
+  s.SetInitialState("q0");
+  s.Step();
+  s.Step();
+  struct TShown {
+    std::string State, Steps, Reason;
+    TLabelTone Tone;
+    int32_t Marked;
+    bool operator==(const TShown&) const = default;
+  };
+  auto shown = [&] {
+    return TShown{s.StateText(), s.StepsText(), s.ReasonText(), s.Tone(), s.MarkedRow()};
+  };
+  const TShown byStep = shown();
+  EXPECT_EQ(byStep.Tone, TLabelTone::Normal);
+  // Tried there: halted and explained; reached again, it is what a step showed.
+  s.Step();
+  EXPECT_EQ(s.Tone(), TLabelTone::Halted);
+  s.Back();
+  s.GoToStep("2");
+  EXPECT_TRUE(shown() == byStep);
+  s.GoToStep("0");
+  s.Step();
+  s.Step();
+  EXPECT_TRUE(shown() == byStep);
+  s.Back();
+  s.GoToStep("99");
+  EXPECT_TRUE(shown() == byStep);
+}
+
+TEST(Session, StartAfterAProvenLoopRefusesWithTheLoop) {
+  TSession s;
+  Type(s, kPingPong);
+  s.SetInitialState("p");
+  s.Start(0);
+  s.Tick(std::chrono::milliseconds(50));
+  ASSERT_EQ(s.Tone(), TLabelTone::Looping);
+  const std::string words = s.ReasonText();
+  ASSERT_FALSE(words.empty());
+  int64_t steps = s.Machine().Steps();
+  // Again, and again after a step past the proof: the loop is shown, nothing runs.
+  for (int round = 0; round < 2; ++round) {
+    s.Start(round == 0 ? 0 : 3);
+    EXPECT_FALSE(s.Run().Clock()) << round;
+    EXPECT_EQ(s.Tone(), TLabelTone::Looping) << round;
+    EXPECT_EQ(s.ReasonText(), words) << round;
+    EXPECT_EQ(s.Machine().Steps(), steps) << round;
+    s.Step();  // a step after the proof is an ordinary step
+    EXPECT_EQ(s.Tone(), TLabelTone::Normal);
+    EXPECT_EQ(s.Machine().Steps(), steps + 1);
+    steps = s.Machine().Steps();
+  }
+  // Before the proof the loop is not proven yet: a run proves it again at once.
+  s.GoToStep("0");
+  s.Start(0);
+  EXPECT_TRUE(s.Run().Clock());
+  s.Tick(std::chrono::milliseconds(50));
+  EXPECT_EQ(s.Tone(), TLabelTone::Looping);
+  EXPECT_FALSE(s.Run().Clock());
+}
+
+TEST(Session, ATickRunsOneStepOrSlicesUntilTheWindowLetsGo) {
+  TSession s;
+  Type(s, {{"w", "1", "w", "0", ">"}});
+  TypeStrip(s, std::vector<std::string>(25, "1"));
+  s.SetInitialState("w");
+  s.WriteTape();
+  s.Start(1);
+  s.Tick(std::chrono::milliseconds(4));
+  EXPECT_EQ(s.Machine().Steps(), 1);
+  s.Start(0);
+  int slices = 0;
+  s.Tick(std::chrono::milliseconds(4), [&](const TChange& c) {
+    EXPECT_TRUE(c.Steps);
+    ++slices;
+    return true;
+  });
+  EXPECT_EQ(s.Machine().Steps(), 25);
+  // The run ran into the end; the next tick marks the halt.
+  EXPECT_TRUE(s.Run().Clock());
+  EXPECT_EQ(s.Tone(), TLabelTone::Normal);
+  s.Tick(std::chrono::milliseconds(4));
+  EXPECT_FALSE(s.Run().Clock());
+  EXPECT_EQ(s.Tone(), TLabelTone::Halted);
+  EXPECT_EQ(s.ReasonText(), "Nessuna regola per lo stato «w» con il simbolo «_»");
+
+  // An endless run: "Ferma" inside the burst ends it at its next slice.
+  Type(s, {{"w", "", "w", "", ">"}, {"w", "1", "w", "1", ">"}});
+  s.Reset();
+  s.Start(0);
+  slices = 0;
+  s.Tick(std::chrono::microseconds(1), [&](const TChange&) {
+    if (++slices == 3) s.Stop();
+    return true;
+  });
+  EXPECT_EQ(slices, 3);
+  EXPECT_FALSE(s.Run().Clock());
+}
+
+TEST(Session, RowCommandsMoveTheMarkWithTheRows) {
+  TSession s;
+  Type(s, {{"a", "", "b", "", "-"}, {"", "", "", "", ""}, {"q", "", "q", "", "-"}});
+  s.SetInitialState("q");
+  ASSERT_EQ(s.MarkedRow(), 2);
+  int32_t row = 0;
+  s.InsertRow(row);
+  EXPECT_EQ(s.MarkedRow(), 3);
+  row = 3;
+  s.MoveRowUp(row);
+  EXPECT_EQ(row, 2);
+  EXPECT_EQ(s.MarkedRow(), 2);
+  row = 0;
+  s.DeleteRow(row);
+  EXPECT_EQ(s.MarkedRow(), 1);
+  EXPECT_EQ(s.ProgramRows(), 11);
+  s.MoveRowDown(row);
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(s.MarkedRow(), 0);
+  EXPECT_EQ(s.ProgramText(1, 0), "a");
+  // A text being typed counts from the next command that reads the program.
+  s.TypeProgramText(0, 2, "z");
+  s.TypeProgramText(0, 0, "x");
+  EXPECT_EQ(s.MarkedRow(), 0);
+  s.TypeProgramText(0, 0, "q");
+  s.Step();
+  EXPECT_EQ(s.StateText(), "z");
+}
+
+TEST(Session, TheMarkIsOnTheRowHoldingTheRule) {
+  // Rows 1 and 3 lack a column that makes a rule; "  " counts as filled (trimmed only when
+  // read into the rule).
+  TSession s;
+  Type(s, {{"q0", "1", "q1", "0", ">"},
+           {"", "", "q1", "", ">"},
+           {"q1", "", "q2", "", "  "},
+           {"q1", "", "", "", "<"},
+           {"q2", "", "H", "1", "-"}});
+  EXPECT_EQ(s.Rules().size(), 3u);
+  EXPECT_EQ(s.Rules()[1].Move, "");
+  const std::pair<const char*, int32_t> cases[] = {{"q1", 2}, {"q2", 4}, {"q0", -1}, {"H", -1}};
+  for (const auto& [state, row] : cases) {
+    s.SetInitialState(state);
+    EXPECT_EQ(s.MarkedRow(), row) << state;
+  }
+}
+
+TEST(Session, TypedTextsAreCleanedWhenTheCellIsLeft) {
+  TSession s;
+  s.TypeProgramText(0, 0, "  q1 ");
+  EXPECT_TRUE(s.EditProgramCell(0, 0).Program);
+  EXPECT_EQ(s.ProgramText(0, 0), "q1");
+  s.TypeProgramText(0, 1, "_");
+  s.EditProgramCell(0, 1);
+  EXPECT_EQ(s.ProgramText(0, 1), "");
+  s.TypeStripText(4, "_");
+  EXPECT_TRUE(s.EditStripCell(4).Input);
+  EXPECT_EQ(s.StripText(4), "");
+  s.TypeStripText(4, "x");
+  EXPECT_TRUE(s.EditStripCell(4).Lists);
+  EXPECT_EQ(s.Symbols(), (std::vector<std::string>{"", "x"}));
+  EXPECT_EQ(s.States(), (std::vector<std::string>{"", "q1"}));
+}
+
+TEST(Session, StripCommandsStopAtTheTapesEnd) {
+  TSession s;
+  TypeStrip(s, {"a", "b", "c"});
+  s.InsertStripCell(1);
+  EXPECT_EQ(s.StripCells(), 32);
+  EXPECT_EQ(s.StripText(1), "");
+  EXPECT_EQ(s.StripText(2), "b");
+  s.DeleteStripCell(0);
+  EXPECT_EQ(s.StripText(0), "");
+  EXPECT_EQ(s.StripText(2), "c");
+  s.EnsureStripCells(TapeLength + 50);
+  EXPECT_EQ(s.StripCells(), TapeLength);
+  s.TypeStripText(TapeLength - 1, "z");
+  EXPECT_FALSE(s.InsertStripCell(0).Any());
+  EXPECT_EQ(s.StripText(TapeLength - 1), "z");
+}
+
+TEST(Session, ARefusedFileChangesNothing) {
+  test::TTempDir dir;
+  TSession s;
+  RunIntoHalt(s);
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(s.LoadProgram(dir.Write("bad.mdt", "(q0,_,q1")).has_value());
+  EXPECT_FALSE(s.LoadTape(dir.Write("bad.dat", "((")).has_value());
+  EXPECT_EQ(s.Tone(), TLabelTone::Halted);
+  EXPECT_EQ(s.Machine().Steps(), 2);
+  EXPECT_EQ(s.ProgramText(1, 2), "q2");
+}
+
+TEST(Session, ClearEmptiesAllButTheInitialState) {
+  TSession s;
+  RunIntoHalt(s);
+  if (HasFatalFailure()) return;
+  TypeStrip(s, {"1", "0"});
+  s.Clear();
+  for (int32_t r = 0; r < s.ProgramRows(); ++r)
+    for (int c = 0; c < kProgramColumns; ++c) EXPECT_EQ(s.ProgramText(r, c), "");
+  for (int32_t i = 0; i < s.StripCells(); ++i) EXPECT_EQ(s.StripText(i), "");
+  EXPECT_EQ(s.StateText(), "");
+  EXPECT_EQ(s.InitialStateText(), "");
+  EXPECT_EQ(s.InitialState(), "q0");
+  // The symbols the grid showed stay offered, the states go.
+  EXPECT_EQ(s.Symbols(), (std::vector<std::string>{"", "0", "1"}));
+  EXPECT_EQ(s.States(), (std::vector<std::string>{""}));
+  s.Reset();
+  EXPECT_EQ(s.StateText(), "q0");
+  EXPECT_EQ(s.InitialStateText(), "q0");
+}
+
+}  // namespace
+}  // namespace nastro
