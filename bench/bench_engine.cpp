@@ -34,8 +34,9 @@ using nastro::TRule;
 // 47,176,870 steps.
 const std::vector<TRule>& BusyBeaver5() {
   static const std::vector<TRule> rules = [] {
-    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" /
-                      "busy-beaver-5.mdt";
+    // The source tree's examples, named at configure time: __FILE__ may be a path
+    // relative to a build directory.
+    const auto path = std::filesystem::path(NASTRO_EXAMPLES_DIR) / "busy-beaver-5.mdt";
     try {
       return nastro::ReadProgramFile(path.string()).value_or(std::vector<TRule>{});
     } catch (const std::exception&) {

@@ -243,7 +243,6 @@ struct TRegs {
 // What the loop check compares each configuration with.
 struct TProbe {
   const uint64_t* Weights = nullptr;  // per buffer cell, guards 0
-  const uint64_t* Prefix = nullptr;   // Prefix[i] = sum of Weights[0 .. i-1]
   const uint32_t* Buffer = nullptr;
   uint64_t Hash = 0;
   const uint32_t* Cell = nullptr;
@@ -265,6 +264,7 @@ struct TMachine::TEngine {
   bool TravelSweeps = true;
 
   // Loop check: per cell weights and their prefix sums, the tortoise.
+  // Prefix[i] = sum of Weights[0 .. i-1], made at the first fill sweep that needs it.
   std::vector<uint64_t> Weights, Prefix;
   // The tortoise's cells: those the head had reached since the reset point, from
   // TortoiseFirst on (round the tape); the others are still as at the reset point.
@@ -415,6 +415,7 @@ struct TMachine::TEngine {
 
   // --- loop check ---
   void EnsureWeights();
+  const uint64_t* EnsurePrefix();
 
   void StartBrent(const TRegs& r);
   void MoveTortoise(const TRegs& r);

@@ -501,7 +501,8 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
         std::fill_n(first, k, w);
         if (hash) {
           const size_t a = static_cast<size_t>(first - Buffer.data());
-          r.Hash += (Probe.Prefix[a + k] - Probe.Prefix[a]) * (uint64_t{w} - uint64_t{v});
+          const uint64_t* prefix = EnsurePrefix();
+          r.Hash += (prefix[a + k] - prefix[a]) * (uint64_t{w} - uint64_t{v});
         }
       }
       r.P += d * k;

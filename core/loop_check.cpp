@@ -6,19 +6,23 @@ namespace nastro {
 void TMachine::TEngine::EnsureWeights() {
   if (!Weights.empty()) return;
   Weights.assign(Buffer.size(), 0);
+  // A 64-bit congruential sequence, its high bits folded down; odd, so that no weight
+  // cancels a change of symbol.
   uint64_t x = 0x9E3779B97F4A7C15ull;
   for (int32_t i = 0; i < TapeLength; ++i) {
-    // splitmix64
-    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    Weights[static_cast<size_t>(i) + kPad] = (z ^ (z >> 31)) | 1;
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    Weights[static_cast<size_t>(i) + kPad] = (x ^ (x >> 29)) | 1;
   }
-  Prefix.assign(Buffer.size() + 1, 0);
-  for (size_t i = 0; i < Buffer.size(); ++i) Prefix[i + 1] = Prefix[i] + Weights[i];
   Probe.Weights = Weights.data();
-  Probe.Prefix = Prefix.data();
   Probe.Buffer = Buffer.data();
+}
+
+const uint64_t* TMachine::TEngine::EnsurePrefix() {
+  if (Prefix.empty()) {
+    Prefix.assign(Buffer.size() + 1, 0);
+    for (size_t i = 0; i < Buffer.size(); ++i) Prefix[i + 1] = Prefix[i] + Weights[i];
+  }
+  return Prefix.data();
 }
 
 namespace {
