@@ -40,6 +40,8 @@ std::string TSession::StepsText() const {
 
 std::string TSession::ReasonText() const {
   const TLabelTone tone = FRun.Label();
+  if (FAtStop && tone == TLabelTone::Normal && MarkedRow() >= 0)
+    return ui::StopPointText(MarkedRow() + 1);
   return ui::WithTapeRound(
       ui::ReasonText(tone, tone == TLabelTone::Halted ? FMachine.HaltReason() : std::nullopt,
                      tone == TLabelTone::Looping ? FMachine.Loop() : std::nullopt),
@@ -127,6 +129,9 @@ TChange TSession::EnsureStripCells(int32_t count) {
 TChange TSession::InsertRow(int32_t& row) {
   if (row < 0 || row >= ProgramRows()) return {};
   FRows.insert(FRows.begin() + row, TProgramRow{});
+  StopRowsFit();
+  FStopRows.insert(FStopRows.begin() + row, false);
+  FStopRows.pop_back();
   ReadRules();  // the mark goes with the rows
   return {.Program = true};
 }
@@ -143,6 +148,8 @@ TChange TSession::MoveRowUp(int32_t& row) {
     return {};
   }
   std::swap(FRows[row - 1], FRows[row]);
+  StopRowsFit();
+  FStopRows.swap(FStopRows[row - 1], FStopRows[row]);
   --row;
   ReadRules();
   return {.Program = true};
@@ -154,6 +161,8 @@ TChange TSession::MoveRowDown(int32_t& row) {
     return {};
   }
   std::swap(FRows[row + 1], FRows[row]);
+  StopRowsFit();
+  FStopRows.swap(FStopRows[row + 1], FStopRows[row]);
   ++row;
   ReadRules();
   return {.Program = true};
@@ -164,6 +173,9 @@ TChange TSession::DeleteRow(int32_t& row) {
   // The grid keeps its number of rows: an empty one comes in at the bottom.
   FRows.erase(FRows.begin() + row);
   FRows.emplace_back();
+  StopRowsFit();
+  FStopRows.erase(FStopRows.begin() + row);
+  FStopRows.push_back(false);
   ReadRules();
   return {.Program = true};
 }
@@ -212,13 +224,33 @@ TChange TSession::Drive(TRunEvent event, int speed, TLabelTone at) {
 
 TChange TSession::NewRun() {
   FMachine.RestartHistory();
+  FAtStop = false;
   TChange c = Drive(TRunEvent::StateSet);
   FGoToText.clear();
   c.Configuration = c.GoTo = true;
   return c;
 }
 
+TChange TSession::ToggleStopPoint(int32_t row) {
+  if (row < 0 || row >= ProgramRows()) return {};
+  StopRowsFit();
+  FStopRows[row] = !FStopRows[row];
+  ReadRules();
+  return {.Program = true};
+}
+
+bool TSession::StopPoint(int32_t row) const {
+  return row >= 0 && static_cast<size_t>(row) < FStopRows.size() && FStopRows[row];
+}
+
+void TSession::StopRowsFit() {
+  FStopRows.resize(FRows.size(), false);
+}
+
 TChange TSession::Step() {
+  // "Passo" applies the rule that applies next, a stopping point too.
+  FMachine.PassStopPoint();
+  FAtStop = false;
   TChange c = Drive(TRunEvent::Step);
   c |= Tick(std::chrono::steady_clock::duration::zero());
   return c |= Drive(TRunEvent::StepDone);
@@ -231,6 +263,9 @@ TChange TSession::Start(int speed) {
     c.Configuration = true;
     return c;
   }
+  // A run started where a stopping point stopped the last one goes on past it.
+  FMachine.PassStopPoint();
+  FAtStop = false;
   return Drive(TRunEvent::Start, speed);
 }
 
@@ -265,6 +300,11 @@ TChange TSession::Tick(std::chrono::steady_clock::duration slice,
     FMachine.FFastMode = FRun.FastMode();
     const TBurstResult r = FMachine.RunBurst(slice);
     if (r.Steps > 0) applied = true;
+    if (r.End == TBurstEnd::StopPoint) {
+      c |= Drive(TRunEvent::Stop);
+      FAtStop = true;
+      break;
+    }
     if (r.End == TBurstEnd::NoRule) {
       // A burst that ran into the end leaves the halt to the next tick.
       if (!applied) c |= Drive(TRunEvent::Halt);
@@ -283,6 +323,7 @@ TChange TSession::Tick(std::chrono::steady_clock::duration slice,
 }
 
 TChange TSession::ShowArrival(bool justProvedLoop) {
+  FAtStop = false;
   TChange c = Drive(TRunEvent::Travel, 0, ui::ToneAt(justProvedLoop));
   c.Configuration = true;
   return c;
@@ -328,6 +369,8 @@ std::optional<TChange> TSession::LoadProgram(const std::string& path) {
   const std::vector<TRule>& loaded = FMachine.Rules();
   const auto n = static_cast<int32_t>(loaded.size());
   FRows.resize(std::max(ProgramRows(), n + kRowsBelowProgram));
+  // Stopping points live with the open program: a program file cannot hold them.
+  FStopRows.assign(FRows.size(), false);
   for (int32_t i = 0; i < ProgramRows(); ++i) {
     if (i < n) {
       const TRule& r = loaded[i];
@@ -387,6 +430,7 @@ TChange TSession::Clear() {
   for (TProgramRow& row : FRows) row[0].clear(), row[2].clear();
   CollectStates();
   for (TProgramRow& row : FRows) row = {};
+  FStopRows.assign(FRows.size(), false);
   ReadRules();
   FMachine.ClearInputTape();
   InputToStrip();
@@ -424,6 +468,10 @@ void TSession::ReadRules() {
     FRuleRows.push_back(r);
   }
   FMachine.SetRules(std::move(rules));
+  StopRowsFit();
+  std::vector<bool> stops(FRuleRows.size());
+  for (size_t j = 0; j < FRuleRows.size(); ++j) stops[j] = FStopRows[FRuleRows[j]];
+  FMachine.SetStopRules(std::move(stops));
   FTyped = false;
   // An edit can make a rule apply where the machine halted, or undo the proof of a loop: the
   // label then no longer has anything to explain.

@@ -108,6 +108,12 @@ class TSession {
   // The initial-state box chosen, left or Enter: the machine starts a new run in that state.
   TChange SetInitialState(const std::string& typed);
 
+  // Stopping points: F9 marks or unmarks a row; any run stops before applying the rule of a
+  // marked row ("Punto di arresto: …"); "Passo" and "Avvia" go on past it. They live with the
+  // open program (a program file cannot hold them): a load and "Pulisci" clear them.
+  TChange ToggleStopPoint(int32_t row);
+  bool StopPoint(int32_t row) const;
+
   // --- Running ------------------------------------------------------------------------
   // "Passo": one step whatever the speed; a clock that runs keeps running.
   TChange Step();
@@ -169,6 +175,10 @@ class TSession {
   bool FTyped = false;             // rows typed since the rules were last read
   std::string FInitialState, FInitialStateText;
   std::string FGoToText;
+  // Stopping points by grid row, moved with the rows; a run stopped at one.
+  std::vector<bool> FStopRows;
+  bool FAtStop = false;
+  void StopRowsFit();
 };
 
 }  // namespace nastro

@@ -344,3 +344,67 @@ TEST(Session, ClearEmptiesAllButTheInitialState) {
 
 }  // namespace
 }  // namespace nastro
+
+namespace nastro {
+namespace {
+
+// Stopping points: a fast run and a timed run stop before the marked row's rule with the
+// explanation; "Passo" and "Avvia" go on past it; the mark moves with its row and a load
+// clears it.
+TEST(SessionStopPoints, EveryRunStopsBeforeTheMarkedRuleAndGoesOnPastIt) {
+  TSession s;
+  // Walks right writing 1 five times (a, b, c, d, e), then halts in f.
+  Type(s, {{"a", "", "b", "1", ">"},
+           {"b", "", "c", "1", ">"},
+           {"c", "", "d", "1", ">"},
+           {"d", "", "e", "1", ">"},
+           {"e", "", "f", "1", ">"}});
+  s.SetInitialState("a");
+  s.ToggleStopPoint(2);
+  EXPECT_TRUE(s.StopPoint(2));
+  const auto runFast = [&] {
+    s.Start(0);
+    // A burst that ran into the end leaves the halt to the next tick.
+    for (int i = 0; i < 5 && s.Run().Clock(); ++i)
+      s.Tick(std::chrono::milliseconds(50), [](const TChange&) { return true; });
+  };
+  runFast();
+  EXPECT_EQ(s.Machine().Steps(), 2);
+  EXPECT_FALSE(s.Run().Clock());
+  EXPECT_EQ(s.MarkedRow(), 2);
+  EXPECT_EQ(s.ReasonText(), "Punto di arresto: la regola della riga 3 sta per essere applicata");
+  // "Avvia" again goes on past it, to the halt.
+  runFast();
+  EXPECT_EQ(s.Machine().Steps(), 5);
+  EXPECT_EQ(s.Tone(), TLabelTone::Halted);
+  // Timed: one step per tick, and the tick before the marked rule stops the clock.
+  s.Reset();
+  s.Start(1);
+  for (int i = 0; i < 5 && s.Run().Clock(); ++i) s.Tick(std::chrono::milliseconds(0));
+  EXPECT_EQ(s.Machine().Steps(), 2);
+  EXPECT_FALSE(s.Run().Clock());
+  EXPECT_NE(s.ReasonText().find("Punto di arresto"), std::string::npos);
+  // "Passo" applies the marked rule.
+  s.Step();
+  EXPECT_EQ(s.Machine().Steps(), 3);
+  EXPECT_EQ(s.ReasonText(), "");
+  // The mark goes with its row; a row above inserted moves it down.
+  int32_t row = 0;
+  s.InsertRow(row);
+  EXPECT_TRUE(s.StopPoint(3));
+  EXPECT_FALSE(s.StopPoint(2));
+  row = 3;
+  s.MoveRowUp(row);
+  EXPECT_TRUE(s.StopPoint(2));
+  s.DeleteRow(row);
+  EXPECT_FALSE(s.StopPoint(2));
+  // Unmarked, nothing stops.
+  s.ToggleStopPoint(1);
+  s.ToggleStopPoint(1);
+  s.Reset();
+  runFast();
+  EXPECT_EQ(s.Tone(), TLabelTone::Halted);
+}
+
+}  // namespace
+}  // namespace nastro

@@ -1,6 +1,7 @@
 #include "ui/logic/run_texts.h"
 
 #include <limits>
+#include <string>
 
 #include "core/text.h"
 
@@ -54,6 +55,11 @@ std::string WithTapeRound(std::string reason, bool wentRound) {
       "la testina ha fatto il giro del nastro (" + GroupThousands(TapeLength) + " celle)";
   if (reason.empty()) return "Attenzione: " + round;
   return reason + "; " + round;
+}
+
+std::string StopPointText(int32_t row) {
+  return "Punto di arresto: la regola della riga " + std::to_string(row) +
+         " sta per essere applicata";
 }
 
 std::optional<int64_t> ParseStepNumber(std::string_view text) {

@@ -31,6 +31,9 @@ std::string ReasonText(TLabelTone tone, const std::optional<THalt>& halt,
 // "la testina ha fatto il giro del nastro (99.999 celle)"; `reason` as it is otherwise.
 std::string WithTapeRound(std::string reason, bool wentRound);
 
+// "Punto di arresto: la regola della riga N sta per essere applicata" (N counted from 1).
+std::string StopPointText(int32_t row);
+
 // A step number as typed: digits, optionally grouped with "." (or spaces) as the counter shows
 // them, blanks around; nothing for anything else. Numbers too large for the counter give the
 // largest one, which the caller brings down to the last step reached.
