@@ -69,8 +69,9 @@ class RunWindowTest : public WindowTest {
         const auto [back, text] = Grid().Colors(r * 5 + c);
         if (back == clRuleBack && text == clRuleText) {
           ++marked;
-        } else if (back != clWarningBack || text != clWarningText) {
-          // Normal, or marked for a warning (a rule that never applies, ...).
+        } else if ((back != clWarningBack || text != clWarningText) &&
+                   (back != clStopPointBack || text != clStopPointText)) {
+          // Normal, or marked for a warning (a rule that never applies, ...) or a stopping point.
           EXPECT_EQ(back, clCellNormalBack) << "row " << r << " column " << c;
           EXPECT_EQ(text, clCellNormalText) << "row " << r << " column " << c;
         }

@@ -109,6 +109,31 @@ TEST_F(RunHistoryTest, TheGridScrollsToTheMarkedRule) {
   EXPECT_TRUE(markedInView());
 }
 
+// F9 in a row of the grid marks it as a stopping point (real keys): a fast run stops before its
+// rule with the explanation; "Avvia" goes on past it; F9 again takes the mark away.
+TEST_F(RunHistoryTest, F9MarksAStoppingPointThatEveryRunStopsAt) {
+  SetGrid({{"a", "", "b", "1", ">"},
+           {"b", "", "c", "1", ">"},
+           {"c", "", "d", "1", ">"},
+           {"d", "", "e", "1", ">"}});
+  StartAt("a");
+  Grid().SetFocus(2 * 5 + 1);
+  Settle();
+  Key(GDK_KEY_F9);
+  EXPECT_EQ(Grid().Colors(2 * 5), (std::pair<int64_t, int64_t>{clStopPointBack, clStopPointText}));
+  RunFast();
+  EXPECT_EQ(Steps(), "Passi: 2");
+  EXPECT_EQ(Reason(), "Punto di arresto: la regola della riga 3 sta per essere applicata");
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{2});
+  RunFast();
+  EXPECT_EQ(Steps(), "Passi: 4");
+  Grid().SetFocus(2 * 5 + 1);
+  Settle();
+  Key(GDK_KEY_F9);
+  EXPECT_EQ(Grid().Colors(2 * 5),
+            (std::pair<int64_t, int64_t>{clCellNormalBack, clCellNormalText}));
+}
+
 TEST_F(RunHistoryTest, AHaltIsExplainedBesideTheState) {
   // No initial state chosen: the explanation says so, not an empty name in quotes.
   frm->btnStep.Click();

@@ -62,10 +62,14 @@ gboolean TfrmMain::GridWarningTip(GtkWidget*, gint, gint y, gboolean keyboard, G
       }
     }
   }
-  if (row < 0 || static_cast<size_t>(row) >= form->FRowWarnings.size() ||
-      form->FRowWarnings[static_cast<size_t>(row)].empty())
-    return FALSE;
-  gtk_tooltip_set_text(tooltip, form->FRowWarnings[static_cast<size_t>(row)].c_str());
+  std::string text;
+  if (form->FSession.StopPoint(row))
+    text = "Punto di arresto: ogni esecuzione si ferma prima di questa regola (F9 lo toglie)";
+  if (row >= 0 && static_cast<size_t>(row) < form->FRowWarnings.size() &&
+      !form->FRowWarnings[static_cast<size_t>(row)].empty())
+    text += (text.empty() ? "" : "\n") + form->FRowWarnings[static_cast<size_t>(row)];
+  if (text.empty()) return FALSE;
+  gtk_tooltip_set_text(tooltip, text.c_str());
   return TRUE;
 }
 

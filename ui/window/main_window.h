@@ -46,6 +46,9 @@ inline constexpr TColor clRuleText = 0x0000FF;
 // movement); its tooltip says which.
 inline constexpr TColor clWarningBack = 0xFFE4B5;
 inline constexpr TColor clWarningText = 0x8B4000;
+// A stopping point (F9): any run stops before its rule.
+inline constexpr TColor clStopPointBack = 0xFFB0B0;
+inline constexpr TColor clStopPointText = 0x800000;
 
 class TfrmMain : public TForm {
  public:

@@ -15,6 +15,7 @@ namespace {
 constexpr auto kBurstSlice = std::chrono::milliseconds(4);
 constexpr int kEnter = 13;
 constexpr int kF5 = 116;
+constexpr int kF9 = 120;
 constexpr int kF10 = 121;
 }  // namespace
 
@@ -71,6 +72,12 @@ void TfrmMain::ScrollGridToRow(int32_t row) {
 void TfrmMain::FormKeyDown(int& key, unsigned shift) {
   if ((shift & (ssCtrl | ssAlt)) != 0) return;
   const bool shifted = (shift & ssShift) != 0;
+  if (key == kF9 && !shifted) {
+    // A stopping point on the current row of the grid, or off again.
+    key = 0;
+    Refresh(FSession.ToggleStopPoint(FCurrentRow));
+    return;
+  }
   TButton* button = nullptr;
   if (key == kF5) button = shifted ? &btnStop : &btnStart;
   if (key == kF10) button = shifted ? &btnBack : &btnStep;

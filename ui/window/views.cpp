@@ -147,6 +147,8 @@ void TfrmMain::ShowMark() {
   for (int32_t row = 0; row < rows; ++row) {
     if (row == marked) {
       SetProgramRowColors(row, clRuleBack, clRuleText);
+    } else if (FSession.StopPoint(row)) {
+      SetProgramRowColors(row, clStopPointBack, clStopPointText);
     } else if (static_cast<size_t>(row) < FRowWarnings.size() &&
                !FRowWarnings[static_cast<size_t>(row)].empty()) {
       SetProgramRowColors(row, clWarningBack, clWarningText);
