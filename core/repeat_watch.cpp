@@ -34,6 +34,7 @@ void TRepeatWatch::Restart() {
   FPrints.clear();
   FSeen.clear();
   FBlind = false;
+  FFresh = true;
 }
 
 uint64_t TRepeatWatch::Fingerprint(const TMachine& m) {
@@ -52,21 +53,30 @@ uint64_t TRepeatWatch::Fingerprint(const TMachine& m) {
 std::optional<TLoop> TRepeatWatch::Observe(TMachine& m) {
   if (FBlind) return std::nullopt;
   const int64_t step = m.Steps();
-  const auto known = static_cast<int64_t>(FPrints.size());
+  if (FFresh) {
+    FFresh = false;
+    FFirst = step;
+  }
+  const int64_t known = FFirst + static_cast<int64_t>(FPrints.size());
+  if (step < FFirst) {
+    // Back before the watch began: nothing known there.
+    FBlind = true;
+    return std::nullopt;
+  }
   if (step < known) {
     // Back in the history: the steps after this one may be made again otherwise.
     for (int64_t s = known - 1; s > step; --s) {
-      auto [first, last] = FSeen.equal_range(FPrints[s]);
+      auto [first, last] = FSeen.equal_range(FPrints[static_cast<size_t>(s - FFirst)]);
       for (auto it = first; it != last; ++it)
         if (it->second == s) {
           FSeen.erase(it);
           break;
         }
     }
-    FPrints.resize(static_cast<size_t>(step + 1));
+    FPrints.resize(static_cast<size_t>(step - FFirst + 1));
     return std::nullopt;
   }
-  if (step > known || step >= kMostSteps) {
+  if (step > known || step - FFirst >= kMostSteps) {
     FBlind = true;
     FPrints.clear();
     FSeen.clear();

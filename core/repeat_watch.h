@@ -15,7 +15,9 @@ namespace nastro {
 
 class TRepeatWatch {
  public:
-  // Forgets every configuration seen: call at a reset point, then Observe step 0.
+  // Forgets every configuration seen; the next Observe starts watching from the step the
+  // machine stands at (a reset point, or where the rules changed: a repeat counts only under
+  // one set of rules).
   void Restart();
   // After the machine reached a step. At the step right after the last one seen: the loop, when
   // this configuration is one seen before. Back to an earlier step: what followed is forgotten.
@@ -27,7 +29,9 @@ class TRepeatWatch {
 
  private:
   static uint64_t Fingerprint(const TMachine& machine);
-  std::vector<uint64_t> FPrints;  // by step
+  std::vector<uint64_t> FPrints;  // by step, from FFirst
+  int64_t FFirst = 0;
+  bool FFresh = false;
   std::unordered_multimap<uint64_t, int64_t> FSeen;
   bool FBlind = true;
 };

@@ -44,8 +44,14 @@ std::string TSession::ReasonText() const {
     return ui::StopPointText(MarkedRow() + 1);
   return ui::WithTapeRound(
       ui::ReasonText(tone, tone == TLabelTone::Halted ? FMachine.HaltReason() : std::nullopt,
-                     tone == TLabelTone::Looping ? FMachine.Loop() : std::nullopt),
+                     tone == TLabelTone::Looping ? KnownLoop() : std::nullopt),
       FMachine.HeadWentRound());
+}
+
+std::optional<TLoop> TSession::KnownLoop() const {
+  if (std::optional<TLoop> loop = FMachine.Loop()) return loop;
+  if (FAnnounced && FMachine.Steps() >= FAnnounced->ProvenAt) return FAnnounced;
+  return std::nullopt;
 }
 
 TTrace TSession::Trace() {
@@ -225,6 +231,9 @@ TChange TSession::Drive(TRunEvent event, int speed, TLabelTone at) {
 TChange TSession::NewRun() {
   FMachine.RestartHistory();
   FAtStop = false;
+  FAnnounced.reset();
+  FWatch.Restart();
+  FWatch.Observe(FMachine);
   TChange c = Drive(TRunEvent::StateSet);
   FGoToText.clear();
   c.Configuration = c.GoTo = true;
@@ -258,7 +267,7 @@ TChange TSession::Step() {
 
 TChange TSession::Start(int speed) {
   // A proven loop never ends: running on would only run unseen for ever.
-  if (FMachine.Loop()) {
+  if (KnownLoop()) {
     TChange c = Drive(TRunEvent::Loop);
     c.Configuration = true;
     return c;
@@ -305,6 +314,21 @@ TChange TSession::Tick(std::chrono::steady_clock::duration slice,
       FAtStop = true;
       break;
     }
+    if (!FRun.FastMode() && r.Steps > 0) {
+      // One step, by hand or at a timed speed: a repeated configuration is announced at the
+      // very step it repeats.
+      // Once announced, the loop's later repeats are the same loop: reported once.
+      const std::optional<TLoop> loop = FWatch.Observe(FMachine);
+      if (loop && !FAnnounced) {
+        FAnnounced = loop;
+        c |= Drive(TRunEvent::Loop);
+        break;
+      }
+      // The engine's own proof of the loop already announced stops nothing again.
+      if (r.End == TBurstEnd::Loop && FAnnounced && FMachine.Loop() &&
+          FMachine.Loop()->Mu == FAnnounced->Mu && FMachine.Loop()->Lambda == FAnnounced->Lambda)
+        break;
+    }
     if (r.End == TBurstEnd::NoRule) {
       // A burst that ran into the end leaves the halt to the next tick.
       if (!applied) c |= Drive(TRunEvent::Halt);
@@ -324,6 +348,10 @@ TChange TSession::Tick(std::chrono::steady_clock::duration slice,
 
 TChange TSession::ShowArrival(bool justProvedLoop) {
   FAtStop = false;
+  // Going back forgets, for the watch, the steps that may now be made otherwise; before the
+  // announced loop's step the loop is not known there yet.
+  FWatch.Observe(FMachine);
+  if (FAnnounced && FMachine.Steps() < FAnnounced->ProvenAt) FAnnounced.reset();
   TChange c = Drive(TRunEvent::Travel, 0, ui::ToneAt(justProvedLoop));
   c.Configuration = true;
   return c;
@@ -332,7 +360,7 @@ TChange TSession::ShowArrival(bool justProvedLoop) {
 TChange TSession::Back() {
   ReadRulesIfTyped();
   if (!FMachine.StepBack()) return {};
-  const std::optional<TLoop> loop = FMachine.Loop();
+  const std::optional<TLoop> loop = KnownLoop();
   return ShowArrival(loop && loop->ProvenAt == FMachine.Steps());
 }
 
@@ -344,7 +372,7 @@ TChange TSession::GoToStep(const std::string& typed) {
   // A step beyond the last one reached goes to the last one.
   const int64_t target = std::min(*step, FMachine.HighestStep());
   if (target != FMachine.Steps() && FMachine.GoToStep(target)) {
-    const std::optional<TLoop> loop = FMachine.Loop();
+    const std::optional<TLoop> loop = KnownLoop();
     c |= ShowArrival(loop && loop->ProvenAt == FMachine.Steps());
   }
   FGoToText = ui::GroupThousands(FMachine.Steps());
@@ -467,7 +495,13 @@ void TSession::ReadRules() {
                      TrimBlanks(row[4])});
     FRuleRows.push_back(r);
   }
+  if (rules != FMachine.Rules()) {
+    // A repeat proves a loop only under one set of rules.
+    FWatch.Restart();
+    FAnnounced.reset();
+  }
   FMachine.SetRules(std::move(rules));
+  FWatch.Observe(FMachine);
   StopRowsFit();
   std::vector<bool> stops(FRuleRows.size());
   for (size_t j = 0; j < FRuleRows.size(); ++j) stops[j] = FStopRows[FRuleRows[j]];

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "core/repeat_watch.h"
 #include "core/trace.h"
 #include "files/tape.h"
 #include "ui/logic/run_state.h"
@@ -179,6 +180,11 @@ class TSession {
   std::vector<bool> FStopRows;
   bool FAtStop = false;
   void StopRowsFit();
+  // Runs made step by step: the loop announced at the step it repeats (core/repeat_watch.h),
+  // and the loop known where the machine stands (the engine's, else the announced one).
+  TRepeatWatch FWatch;
+  std::optional<TLoop> FAnnounced;
+  std::optional<TLoop> KnownLoop() const;
 };
 
 }  // namespace nastro

@@ -408,3 +408,55 @@ TEST(SessionStopPoints, EveryRunStopsBeforeTheMarkedRuleAndGoesOnPastIt) {
 
 }  // namespace
 }  // namespace nastro
+
+namespace nastro {
+namespace {
+
+// Eight states handing over on the spot: configuration 0 comes back at step 8. Stepped by hand
+// or at a timed speed the loop is announced at step 8 itself (the engine's cheaper check sees it
+// at step 15), with the same μ and λ; stepping on does not announce it again.
+TEST(SessionLoops, AnnouncedAtTheStepTheyRepeatWhenSteppedOrTimed) {
+  std::vector<TProgramRow> rows;
+  for (int i = 0; i < 8; ++i)
+    rows.push_back({"s" + std::to_string(i), "", "s" + std::to_string((i + 1) % 8), "", "-"});
+  TSession s;
+  s.EnsureProgramRows(12);
+  Type(s, rows);
+  s.SetInitialState("s0");
+  const std::string words =
+      "Ciclo infinito: dal passo 0 la macchina ripete per sempre gli stessi 8 passi";
+  for (int i = 0; i < 7; ++i) s.Step();
+  EXPECT_EQ(s.Tone(), TLabelTone::Normal);
+  s.Step();
+  EXPECT_EQ(s.Machine().Steps(), 8);
+  EXPECT_EQ(s.Tone(), TLabelTone::Looping);
+  EXPECT_EQ(s.ReasonText(), words);
+  for (int i = 0; i < 10; ++i) {
+    s.Step();
+    EXPECT_EQ(s.Tone(), TLabelTone::Normal) << s.Machine().Steps();
+  }
+  // Back to step 8: the loop is shown there again; "Avvia" shows it rather than run unseen.
+  s.GoToStep("8");
+  EXPECT_EQ(s.Tone(), TLabelTone::Looping);
+  s.Start(0);
+  EXPECT_FALSE(s.Run().Clock());
+  EXPECT_EQ(s.ReasonText(), words);
+
+  // Timed: the clock stops at step 8.
+  s.Reset();
+  s.Start(1);
+  for (int i = 0; i < 20 && s.Run().Clock(); ++i) s.Tick(std::chrono::milliseconds(0));
+  EXPECT_EQ(s.Machine().Steps(), 8);
+  EXPECT_EQ(s.Tone(), TLabelTone::Looping);
+  EXPECT_EQ(s.ReasonText(), words);
+  // At speed 0 the engine's check stops the run where it proves the loop, as before.
+  s.Reset();
+  s.Start(0);
+  for (int i = 0; i < 5 && s.Run().Clock(); ++i)
+    s.Tick(std::chrono::milliseconds(50), [](const TChange&) { return true; });
+  EXPECT_EQ(s.Tone(), TLabelTone::Looping);
+  EXPECT_EQ(s.ReasonText(), words);
+}
+
+}  // namespace
+}  // namespace nastro
