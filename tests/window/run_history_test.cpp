@@ -174,8 +174,14 @@ TEST_F(RunHistoryTest, AProvenLoopStopsTheRunInEveryKindOfRun) {
     EXPECT_EQ(frm->shpRun.BrushColor(), clStopped) << speed;
     EXPECT_EQ(frm->lblState.Color(), clLoopViolet) << speed;
     EXPECT_EQ(Reason(), words) << speed;
-    ASSERT_TRUE(Machine().Loop().has_value());
-    EXPECT_EQ(Steps(), StepsCaption(Machine().Loop()->ProvenAt)) << speed;
+    if (speed == 0) {
+      // The fast run stops where the engine's check proves the loop.
+      ASSERT_TRUE(Machine().Loop().has_value());
+      EXPECT_EQ(Steps(), StepsCaption(Machine().Loop()->ProvenAt)) << speed;
+    } else {
+      // Timed and by hand, at the very step the configuration repeats: μ + λ = 2.
+      EXPECT_EQ(Steps(), "Passi: 2") << speed;
+    }
   }
   // The walk round the blank tape comes back after 99,999 steps, and says that the head went
   // round the circular tape, which an endless tape would not allow.
