@@ -74,7 +74,7 @@ struct TCold {
   uint16_t Short = 0;         // short runs seen since the rule was last allowed to sweep
   uint16_t Backoff : 15 = 0;  // times demoted in a row: it then waits 2^Backoff rounds
   uint16_t Stop : 1 = 0;      // a stopping point: never fast, a run stops before it
-  uint32_t Set = 0;           // kSweep: its sweep set in TProgram::Sets
+  uint32_t Set = 0;           // kSweep, kTravel: its sweep set in TProgram::Sets
 };
 
 // The entries of one state that a sweep applies together, over the cells they read. A
@@ -95,9 +95,10 @@ struct TSweepSet {
 
 enum : uint8_t {
   kStep = 0,    // apply and go on
-  kSweep = 1,   // keeps its state and moves: may apply to a run of cells
+  kSweep = 1,   // keeps its state and moves: may apply to a run of cells of its symbol
   kStay = 2,    // keeps state and symbol and does not move: repeats for ever
   kNoRule = 3,  // no rule is written for this state and symbol
+  kTravel = 4,  // a kSweep one of a travel set of several symbols
 };
 
 constexpr uint32_t kEntrySize = sizeof(TEntry);

@@ -24,7 +24,7 @@ namespace {
 #define NASTRO_SCALAR_LOADS
 #endif
 
-template <bool kHash, bool kDense>
+template <bool kHash, bool kDense, bool kTrack>
 NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& probe) {
   uint32_t* p = r.P;
   uintptr_t base = r.Base;
@@ -32,8 +32,11 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   uint64_t h = r.Hash;
   const TEntry* last = nullptr;
   // The head's reach: a compare beside each move, off the chain of loads a step waits on.
-  uintptr_t low = r.Low, high = r.High;
+  // The head's reach in this lap's addresses: a compare and a conditional move beside
+  // each move, off the chain of loads a step waits on (a branch would mispredict while
+  // the head explores).
   intptr_t shift = r.Shift;
+  uintptr_t low = r.Low - shift, high = r.High - shift;
   // The probe in registers, and a cell's weight found from its address in one step:
   // weights are twice as wide as cells.
   const uint64_t probeHash = probe.Hash;
@@ -70,15 +73,13 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
       switch (e->Move) {
         case 1: {
           ++p;
-          const uintptr_t at = reinterpret_cast<uintptr_t>(p) + shift;
-          high = at > high ? at : high;
+          if constexpr (kTrack) high = std::max(high, reinterpret_cast<uintptr_t>(p));
           KeepBranch();
           break;
         }
         case -1: {
           --p;
-          const uintptr_t at = reinterpret_cast<uintptr_t>(p) + shift;
-          low = at < low ? at : low;
+          if constexpr (kTrack) low = std::min(low, reinterpret_cast<uintptr_t>(p));
           KeepBranch();
           break;
         }
@@ -105,9 +106,13 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
     if (p < r.Origin) {
       p += TapeLength;
       shift -= intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
+      low += TapeLength * sizeof(uint32_t);
+      high += TapeLength * sizeof(uint32_t);
     } else {
       p -= TapeLength;
       shift += intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
+      low -= TapeLength * sizeof(uint32_t);
+      high -= TapeLength * sizeof(uint32_t);
     }
     if constexpr (kHash) {
       if (h == probeHash && p == probe.Cell && r.Cold[last - r.Entries].NextState == probe.State)
@@ -115,8 +120,8 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
     }
   }
   r.P = p;
-  r.Low = low;
-  r.High = high;
+  r.Low = low + shift;
+  r.High = high + shift;
   r.Shift = shift;
   r.Base = base;
   r.Lo = lo;
@@ -253,6 +258,10 @@ int64_t CountIn(const uint32_t* p, int32_t d, const TSweepSet& set, int64_t most
   while (n < most && set.Holds(p[d * n])) ++n;
   return n;
 }
+
+// Cells from the head to the nearest end of its reach from which a stretch of steps runs
+// without watching the reach (it is then at most this long).
+constexpr int64_t kUntrackedRoom = 256;
 
 }  // namespace
 
@@ -411,6 +420,9 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
     }
     ++s.Count;
   }
+  for (const TSweepSet& set : prog->Sets)
+    if (set.Count > 1)
+      for (uint32_t i : set.Members) prog->Entries[i].Real = kTravel;
   return prog;
 }
 
@@ -442,11 +454,25 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
   int64_t& work = workDone != nullptr ? *workDone : ownWork;
   work = 0;
   while (done < maxSteps && work < maxWork) {
-    const int64_t budget = std::min(maxSteps - done, maxWork - work);
-    const int64_t n = prog.Dense ? (hash ? RunSteps<true, true>(r, budget, Probe)
-                                         : RunSteps<false, true>(r, budget, Probe))
-                                 : (hash ? RunSteps<true, false>(r, budget, Probe)
-                                         : RunSteps<false, false>(r, budget, Probe));
+    int64_t budget = std::min(maxSteps - done, maxWork - work);
+    // Far from where the head has not been yet, a stretch of steps that cannot reach it
+    // needs no watch on the head's reach; nor does any step once the head went round.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(r.P) + r.Shift;
+    const int64_t room = static_cast<int64_t>(std::min(at - r.Low, r.High - at) / sizeof(uint32_t));
+    const bool round = (r.High - r.Low) / sizeof(uint32_t) >= TapeLength - 1;
+    const bool track = !round && room < kUntrackedRoom;
+    if (!track && !round) budget = std::min(budget, room);
+    int64_t n;
+    if (prog.Dense)
+      n = hash ? (track ? RunSteps<true, true, true>(r, budget, Probe)
+                        : RunSteps<true, true, false>(r, budget, Probe))
+               : (track ? RunSteps<false, true, true>(r, budget, Probe)
+                        : RunSteps<false, true, false>(r, budget, Probe));
+    else
+      n = hash ? (track ? RunSteps<true, false, true>(r, budget, Probe)
+                        : RunSteps<true, false, false>(r, budget, Probe))
+               : (track ? RunSteps<false, false, true>(r, budget, Probe)
+                        : RunSteps<false, false, false>(r, budget, Probe));
     done += n;
     work += n;
     if (r.P < Begin() || r.P >= End()) {
@@ -463,7 +489,8 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
     if (stops && prog.ColdOf(e).Stop) return TStop::StopPoint;
     if (!e->Used) {
       e->Used = 1;
-      if (e->Real == kSweep && --prog.Sets[prog.ColdOf(e).Set].Unused == 0) {
+      const bool sweeps = e->Real == kSweep || e->Real == kTravel;
+      if (sweeps && --prog.Sets[prog.ColdOf(e).Set].Unused == 0) {
         // The last of its set applied for the first time: the set sweeps from now on.
         for (uint32_t i : prog.Sets[prog.ColdOf(e).Set].Members) {
           prog.Entries[i].Sweep = 1;
@@ -475,7 +502,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
       }
     }
     const int64_t left = maxSteps - done;
-    if (e->Real == kSweep && e->Sweep) {
+    if ((e->Real == kSweep || e->Real == kTravel) && e->Sweep) {
       const int32_t d = e->Move;
       int64_t most = left;
       if (hash && r.State == Probe.State) {
@@ -484,9 +511,13 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
         const int64_t at = (Probe.Cell - r.P) * d;
         if (at >= 1 && at < most) most = at;
       }
-      const int64_t k = CountIn(r.P, d, prog.Sets[prog.ColdOf(e).Set], most);
+      // A run of one symbol needs no look at its set.
+      const int64_t k = e->Real == kSweep ? CountRun(r.P, d, v, most)
+                                          : CountIn(r.P, d, prog.Sets[prog.ColdOf(e).Set], most);
       TCold& cold = prog.ColdOf(e);
-      if (k >= 8) {
+      // Under this many cells a sweep costs about what stepping them in the fast loop does.
+      constexpr int64_t kLongRun = 8;
+      if (k >= kLongRun) {
         cold.Backoff = 0;
       } else if (++cold.Short >= 4) {
         // Its runs are short: the fast loop steps it for a while.

@@ -37,7 +37,8 @@ void TMachine::TEngine::MarkStops(TProgram& prog) {
     cold.Stop = stop;
     if (stop) {
       entry.NextBase = 0;
-    } else if (entry.Used && (entry.Real == kStep || (entry.Real == kSweep && !entry.Sweep))) {
+    } else if (entry.Used && (entry.Real == kStep ||
+                              ((entry.Real == kSweep || entry.Real == kTravel) && !entry.Sweep))) {
       // Applied before it was marked: the fast loop takes it again.
       prog.MakeFast(&entry);
     }

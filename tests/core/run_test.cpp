@@ -254,7 +254,7 @@ TPlain RandomTraveller(std::mt19937& rng) {
   std::shuffle(p.Program.begin(), p.Program.end(), rng);
   p.State = "q0";
   p.Head = pick(2) ? TapeLength - 1 - pick(40) : pick(40);
-  const int width = 20 + pick(200);
+  const int width = 8 + pick(40);
   for (int i = -width; i <= width; ++i)
     if (pick(5) != 0) p.Cells[TapeIndex(p.Head + i)] = symbols[1 + pick(5)];
   return p;
