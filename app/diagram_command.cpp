@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,16 @@ std::optional<int> RunDiagramCommand(int argc, char** argv, std::string_view usa
     const std::vector<TRule>& rules = machine.Rules();
     const diagram::TDiagramGraph graph =
         diagram::BuildDiagramGraph(rules, rules.empty() ? "" : rules.front().CurState);
+    // The DOT text is written for any size: it needs no layout.
+    if (*format != diagram::TDiagramFormat::Dot)
+      if (const std::optional<std::string> tooLarge = diagram::TooLargeToDraw(graph)) {
+        PrintError(*tooLarge);
+        return kFailed;
+      }
     diagram::WriteDiagramFile(graph, *format, *output);
+  } catch (const std::bad_alloc&) {
+    PrintError("Memoria insufficiente per il diagramma di \"" + others[0] + "\".");
+    return kFailed;
   } catch (const std::exception& e) {
     PrintError(e.what());
     return kFailed;

@@ -1,8 +1,8 @@
 // Laying out the state diagram with Graphviz: a 50-rule program must take well under
-// 100 ms (laid out on the window's thread), a 1,000-rule one under 3 s (on a thread of
-// its own). Dense programs: nearly every rule joins a different pair of states (the
-// worst case). Typical programs: most rules of a state walk over symbols (a loop), two
-// per state lead on.
+// 100 ms (laid out on the window's thread), a 1,000-rule one under 3 s (in a child
+// process: LayoutInChild adds the fork, the pipe and decoding the layout). Dense programs: nearly
+// every rule joins a different pair of states (the worst case). Typical programs: most rules of a
+// state walk over symbols (a loop), two per state lead on.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "diagram/graph.h"
 #include "diagram/layout.h"
+#include "diagram/worker.h"
 
 namespace {
 
@@ -52,12 +53,25 @@ void Layout(benchmark::State& state, int states, int symbols, bool dense) {
   state.counters["rules"] = static_cast<double>(rules.size());
 }
 
+void LayoutInChild(benchmark::State& state, int states, int symbols) {
+  const std::vector<TRule> rules = Program(states, symbols);
+  diagram::TLayoutWorker worker;
+  for (auto _ : state) {
+    worker.Submit(diagram::BuildDiagramGraph(rules, "q0"));
+    worker.WaitIdle();
+    benchmark::DoNotOptimize(worker.Take());
+  }
+  state.counters["rules"] = static_cast<double>(rules.size());
+}
+
 BENCHMARK_CAPTURE(Layout, dense50, 10, 5, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Layout, typical50, 5, 10, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Layout, typical1000, 100, 10, false)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(Layout, dense1000, 100, 10, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(LayoutInChild, dense50, 10, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LayoutInChild, dense1000, 100, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -26,6 +26,16 @@ std::string RuleLine(const TRule& rule) {
   return ShownSymbol(rule.ReadSym) + " \u2192 " + ShownSymbol(rule.WriteSym) + ", " + move;
 }
 
+std::string GroupedNumber(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
+  }
+  return out;
+}
+
 TDiagramGraph BuildDiagramGraph(const std::vector<TRule>& rules, const std::string& initialState) {
   TDiagramGraph g;
   std::unordered_map<std::string, int> nodeIndex;

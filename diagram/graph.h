@@ -3,6 +3,7 @@
 // layout (layout.h) and the window (ui/diagram) draw from it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct TDiagramGraph {
 std::string ShownSymbol(const std::string& symbol);
 // One label line: "1 → 0, >"; a movement other than ">" or "<" stays, shown "-".
 std::string RuleLine(const TRule& rule);
+
+// "20.000": a count with the Italian thousands separator, for messages.
+std::string GroupedNumber(uint64_t n);
 
 // A rule without a current or a next state (never read from the grid or a file) is left
 // out. Without an initial state no node is marked initial and none unreachable.

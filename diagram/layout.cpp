@@ -3,8 +3,11 @@
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "files/textfile.h"
@@ -23,13 +26,9 @@ std::mutex& GraphvizLock() {
   return lock;
 }
 
-// Graphviz's messages, gathered for the error text instead of going to the terminal.
-std::string& GraphvizMessages() {
-  static std::string messages;
-  return messages;
-}
-int GatherMessage(char* text) {
-  GraphvizMessages() += text;
+// Graphviz's messages are English and name its internals: kept from the terminal; the
+// failure is reported in Italian.
+int DropMessage(char*) {
   return 0;
 }
 
@@ -40,7 +39,7 @@ GVC_t* Context() {
     ~TContext() { gvFreeContext(Gvc); }
   };
   static TContext context{[] {
-    agseterrf(GatherMessage);
+    agseterrf(DropMessage);
     agseterr(AGERR);  // warnings are not failures
     return gvContext();
   }()};
@@ -74,6 +73,8 @@ class TGvGraph {
 
   void Layout();
   Agraph_t* Graph() const { return FGraph; }
+  // Pixels per point of the bitmaps rendered from now on.
+  void SetPixelsPerPoint(double scale) { GD_drawing(FGraph)->dpi = 72 * scale; }
   TDiagramLayout Shapes() const;
 
  private:
@@ -152,11 +153,8 @@ TGvGraph::TGvGraph(const TDiagramGraph& graph) {
 }
 
 void TGvGraph::Layout() {
-  GraphvizMessages().clear();
   if (gvLayout(Context(), FGraph, "dot") != 0)
-    throw TDiagramError(
-        "Impossibile disporre il diagramma con Graphviz" +
-        (GraphvizMessages().empty() ? std::string(".") : ": " + GraphvizMessages()));
+    throw TDiagramError("Graphviz non è riuscito a disporre il diagramma.");
   FLaidOut = true;
 }
 
@@ -224,7 +222,170 @@ std::string RenderedData(TGvGraph& g, const char* format) {
   return bytes;
 }
 
+// The pixels per point of a PNG of a drawing this size (in points): Graphviz's 96 dpi, less
+// for a large drawing.
+double PngPixelsPerPoint(double width, double height) {
+  // With Graphviz's margin of 4 points a side.
+  width = std::max(width, 1.0) + 8;
+  height = std::max(height, 1.0) + 8;
+  const double scale = std::min({96.0 / 72, kMaxPngSide / width, kMaxPngSide / height,
+                                 std::sqrt(kMaxPngPixels / (width * height))});
+  if (scale < kMinPngPixelsPerPoint)
+    throw TDiagramError(
+        "Il diagramma è troppo grande per un'immagine PNG leggibile (" +
+        GroupedNumber(static_cast<uint64_t>(width * 96 / 72)) + " × " +
+        GroupedNumber(static_cast<uint64_t>(height * 96 / 72)) + " pixel; il limite è di " +
+        GroupedNumber(static_cast<uint64_t>(kMaxPngSide)) + " pixel per lato e " +
+        GroupedNumber(static_cast<uint64_t>(kMaxPngPixels / 1e6)) +
+        " milioni di pixel in tutto). Salvalo come SVG, che si ingrandisce senza perdere "
+        "nitidezza.");
+  return scale;
+}
+
+// Plain numbers in the machine's own byte order: the bytes never leave the machine.
+class TWriter {
+ public:
+  void Number(double v) { Raw(&v, sizeof v); }
+  void Count(uint64_t v) { Raw(&v, sizeof v); }
+  void Point(TPointF p) {
+    Number(p.X);
+    Number(p.Y);
+  }
+  void Text(const std::string& s) {
+    Count(s.size());
+    FBytes += s;
+  }
+  std::string Bytes() && { return std::move(FBytes); }
+
+ private:
+  void Raw(const void* p, size_t n) { FBytes.append(static_cast<const char*>(p), n); }
+  std::string FBytes;
+};
+
+class TReader {
+ public:
+  explicit TReader(std::string_view bytes) : FBytes(bytes) {}
+  double Number() {
+    double v;
+    Raw(&v, sizeof v);
+    return v;
+  }
+  uint64_t Count(size_t itemSize) {
+    uint64_t v;
+    Raw(&v, sizeof v);
+    // No more items than bytes left to hold them.
+    if (itemSize > 0 && v > (FBytes.size() - FAt) / itemSize) Broken();
+    return v;
+  }
+  TPointF Point() {
+    const double x = Number();
+    return {x, Number()};
+  }
+  std::string Text() {
+    const uint64_t n = Count(1);
+    std::string s(FBytes.substr(FAt, n));
+    FAt += n;
+    return s;
+  }
+  bool AtEnd() const { return FAt == FBytes.size(); }
+
+ private:
+  [[noreturn]] static void Broken() {
+    throw TDiagramError("La disposizione del diagramma è arrivata incompleta.");
+  }
+  void Raw(void* p, size_t n) {
+    if (FBytes.size() - FAt < n) Broken();
+    std::memcpy(p, FBytes.data() + FAt, n);
+    FAt += n;
+  }
+  std::string_view FBytes;
+  size_t FAt = 0;
+};
+
+void WriteEdge(TWriter& w, const TEdgeShape& e) {
+  w.Count(e.Curve.size());
+  for (const TPointF& p : e.Curve) w.Point(p);
+  w.Count(e.HasArrow ? 1 : 0);
+  w.Point(e.ArrowTip);
+  w.Point(e.LabelCentre);
+  w.Number(e.LabelWidth);
+  w.Number(e.LabelHeight);
+}
+
+TEdgeShape ReadEdge(TReader& r) {
+  TEdgeShape e;
+  e.Curve.resize(r.Count(2 * sizeof(double)));
+  for (TPointF& p : e.Curve) p = r.Point();
+  e.HasArrow = r.Count(0) != 0;
+  e.ArrowTip = r.Point();
+  e.LabelCentre = r.Point();
+  e.LabelWidth = r.Number();
+  e.LabelHeight = r.Number();
+  return e;
+}
+
 }  // namespace
+
+size_t DrawnRules(const TDiagramGraph& graph) {
+  size_t rules = 0;
+  for (const TDiagramEdge& e : graph.Edges) rules += e.Lines.size();
+  return rules;
+}
+
+std::optional<std::string> TooLargeToDraw(const TDiagramGraph& graph) {
+  const size_t states = graph.Nodes.size(), rules = DrawnRules(graph);
+  if (states <= kMaxDrawnStates && rules <= kMaxDrawnRules) return std::nullopt;
+  return "Il diagramma non viene disegnato: il programma ha " + GroupedNumber(states) +
+         (states == 1 ? " stato e " : " stati e ") + GroupedNumber(rules) +
+         (rules == 1 ? " regola" : " regole") + ", oltre il limite di " +
+         GroupedNumber(kMaxDrawnStates) + " stati e " + GroupedNumber(kMaxDrawnRules) +
+         " regole. Il comando \u00ABnastro-run --diagram FILE.dot PROGRAMMA.mdt\u00BB ne "
+         "scrive il grafo in formato DOT, da aprire con altri programmi.";
+}
+
+std::string EncodeLayout(const TDiagramLayout& layout) {
+  TWriter w;
+  w.Number(layout.Width);
+  w.Number(layout.Height);
+  w.Number(layout.FontSize);
+  w.Text(layout.FontFamily);
+  w.Number(layout.DoubleCircleGap);
+  w.Count(layout.Nodes.size());
+  for (const TNodeShape& n : layout.Nodes) {
+    w.Point(n.Centre);
+    w.Number(n.Width);
+    w.Number(n.Height);
+  }
+  w.Count(layout.Edges.size());
+  for (const TEdgeShape& e : layout.Edges) WriteEdge(w, e);
+  w.Count(layout.HasStart ? 1 : 0);
+  w.Point(layout.StartPoint);
+  WriteEdge(w, layout.StartEdge);
+  return std::move(w).Bytes();
+}
+
+TDiagramLayout DecodeLayout(std::string_view bytes) {
+  TReader r(bytes);
+  TDiagramLayout layout;
+  layout.Width = r.Number();
+  layout.Height = r.Number();
+  layout.FontSize = r.Number();
+  layout.FontFamily = r.Text();
+  layout.DoubleCircleGap = r.Number();
+  layout.Nodes.resize(r.Count(4 * sizeof(double)));
+  for (TNodeShape& n : layout.Nodes) {
+    n.Centre = r.Point();
+    n.Width = r.Number();
+    n.Height = r.Number();
+  }
+  layout.Edges.resize(r.Count(sizeof(uint64_t)));
+  for (TEdgeShape& e : layout.Edges) e = ReadEdge(r);
+  layout.HasStart = r.Count(0) != 0;
+  layout.StartPoint = r.Point();
+  layout.StartEdge = ReadEdge(r);
+  if (!r.AtEnd()) throw TDiagramError("La disposizione del diagramma è arrivata incompleta.");
+  return layout;
+}
 
 TDiagramLayout LayoutDiagram(const TDiagramGraph& graph) {
   std::lock_guard lock(GraphvizLock());
@@ -252,6 +413,8 @@ std::string RenderDiagram(const TDiagramGraph& graph, TDiagramFormat format) {
   if (format == TDiagramFormat::Dot) return DotText(g.Graph());
   g.Layout();
   if (format == TDiagramFormat::Svg) return RenderedData(g, "svg");
+  const boxf bb = GD_bb(g.Graph());
+  g.SetPixelsPerPoint(PngPixelsPerPoint(bb.UR.x - bb.LL.x, bb.UR.y - bb.LL.y));
   // Cairo's renderer draws smoother than GD's; GD is the fallback.
   try {
     return RenderedData(g, "png:cairo");
@@ -260,8 +423,17 @@ std::string RenderDiagram(const TDiagramGraph& graph, TDiagramFormat format) {
   }
 }
 
+std::string RenderDiagramInChild(const TDiagramGraph& graph, TDiagramFormat format,
+                                 const TChildLimits& limits) {
+  TChildJob job;
+  job.Start([&] { return RenderDiagram(graph, format); }, limits);
+  TChildOutcome outcome = job.Wait();
+  if (!outcome.Ok) throw TDiagramError(outcome.Data);
+  return std::move(outcome.Data);
+}
+
 void WriteDiagramFile(const TDiagramGraph& graph, TDiagramFormat format, const std::string& path) {
-  WriteFileBytes(path, RenderDiagram(graph, format));
+  WriteFileBytes(path, RenderDiagramInChild(graph, format));
 }
 
 }  // namespace nastro::diagram

@@ -2,15 +2,19 @@
 // numbers for drawing with cairo, and Graphviz's own pictures of it (SVG, PNG, DOT).
 //
 // Graphviz keeps global state, so every call here takes one process-wide lock: the
-// functions may be called from any thread, one layout runs at a time.
+// functions may be called from any thread, one layout runs at a time. Graphviz cannot be
+// stopped midway and ends the process when memory runs out, so every layout beyond a few
+// milliseconds runs in a child process (diagram/child.h, diagram/worker.h).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "diagram/child.h"
 #include "diagram/graph.h"
 
 namespace nastro::diagram {
@@ -65,19 +69,47 @@ inline bool IsLargeDiagram(const TDiagramGraph& graph) {
 // the graph dot orders and places, and a picture this dense is read by zooming anyway.
 inline constexpr size_t kExteriorLabelEdges = 500;
 
+// The size drawn. Beyond it Graphviz's layout takes from seconds to minutes and gigabytes
+// (its time grows steeply with states and crossing edges), so the window and the command
+// line say so instead; the DOT text is written for any size. Within it the slowest
+// programs measured (1,000 rules between random states) lay out in about 2 s.
+inline constexpr size_t kMaxDrawnStates = 500;
+inline constexpr size_t kMaxDrawnRules = 1000;
+// The rules drawn: one label line each.
+size_t DrawnRules(const TDiagramGraph& graph);
+// The Italian explanation when the graph is beyond the size drawn; nothing otherwise.
+std::optional<std::string> TooLargeToDraw(const TDiagramGraph& graph);
+
+// PNG pictures: scaled down to at most this many pixels a side and in all (a cairo surface
+// of 4 bytes a pixel), and refused (in favour of SVG) when that would leave fewer than
+// kMinPngPixelsPerPoint pixels per point: 14-point text would be unreadable.
+inline constexpr double kMaxPngSide = 8000;
+inline constexpr double kMaxPngPixels = 32e6;
+inline constexpr double kMinPngPixelsPerPoint = 0.3;
+
 TDiagramLayout LayoutDiagram(const TDiagramGraph& graph);
+
+// A layout as bytes and back, for the answer of a child process. DecodeLayout throws
+// TDiagramError for bytes that are not a whole layout.
+std::string EncodeLayout(const TDiagramLayout& layout);
+TDiagramLayout DecodeLayout(std::string_view bytes);
 
 enum class TDiagramFormat { Svg, Png, Dot };
 // By the file name's extension (".svg", ".png", ".dot", any case); nothing for others.
 std::optional<TDiagramFormat> DiagramFormatOf(std::string_view fileName);
 
-// The picture's bytes. SVG: every node's <title> is its state, every edge's "A->B".
-// DOT: the graph as given to the layout, without positions.
+// The picture's bytes, in this process. SVG: every node's <title> is its state, every
+// edge's "A->B". PNG: scaled down within kMaxPngSide and kMaxPngPixels (TDiagramError when
+// it would be unreadable). DOT: the graph as given to the layout, without positions.
 std::string RenderDiagram(const TDiagramGraph& graph, TDiagramFormat format);
+// The same in a child process under `limits`, waiting for it; TDiagramError with an
+// Italian message when Graphviz fails, runs out of memory or time.
+std::string RenderDiagramInChild(const TDiagramGraph& graph, TDiagramFormat format,
+                                 const TChildLimits& limits = {});
 
-// Renders and writes as WriteFileBytes does (atomically; links followed; only a regular
-// file replaced, keeping its mode). Throws TNastroError when the file cannot be written,
-// TDiagramError when Graphviz fails.
+// Renders in a child process and writes as WriteFileBytes does (atomically; links followed;
+// only a regular file replaced, keeping its mode). Throws TNastroError when the file cannot
+// be written, TDiagramError when Graphviz fails.
 void WriteDiagramFile(const TDiagramGraph& graph, TDiagramFormat format, const std::string& path);
 
 }  // namespace nastro::diagram

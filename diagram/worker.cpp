@@ -1,81 +1,71 @@
 #include "diagram/worker.h"
 
-#include <exception>
 #include <utility>
 
 namespace nastro::diagram {
 
-TLayoutWorker::~TLayoutWorker() {
-  {
-    std::lock_guard lock(FLock);
-    FStop = true;
-    FQueued.reset();
-  }
-  FWake.notify_all();
-  if (FThread.joinable()) FThread.join();
-}
-
 uint64_t TLayoutWorker::Submit(TDiagramGraph graph) {
-  uint64_t request;
-  {
-    std::lock_guard lock(FLock);
-    request = ++FLastRequest;
-    FQueued.emplace(request, std::move(graph));
-    FDone.reset();
-    if (!FThread.joinable()) FThread = std::thread([this] { Loop(); });
-  }
-  FWake.notify_all();
-  return request;
+  FDone.reset();
+  FGraph = std::move(graph);
+  // The child has its own copy of the graph: laid out there, encoded for the pipe.
+  FChild.Start([this] { return EncodeLayout(LayoutDiagram(FGraph)); }, FLimits);
+  return ++FLastRequest;
 }
 
 void TLayoutWorker::Cancel() {
-  std::lock_guard lock(FLock);
-  ++FLastRequest;
-  FQueued.reset();
+  FChild.Kill();
   FDone.reset();
+  ++FLastRequest;
+}
+
+void TLayoutWorker::Keep(TChildOutcome outcome) {
+  TLayoutResult result;
+  result.Request = FLastRequest;
+  result.Graph = std::move(FGraph);
+  FGraph = {};
+  if (outcome.Ok) {
+    try {
+      result.Layout = DecodeLayout(outcome.Data);
+    } catch (const TDiagramError& e) {
+      result.Error = e.what();
+    }
+  } else {
+    result.Error = outcome.Data.empty() ? "errore sconosciuto" : std::move(outcome.Data);
+  }
+  FDone = std::move(result);
 }
 
 std::optional<TLayoutResult> TLayoutWorker::Take() {
-  std::lock_guard lock(FLock);
+  if (std::optional<TChildOutcome> outcome = FChild.Poll()) Keep(std::move(*outcome));
   std::optional<TLayoutResult> done = std::move(FDone);
   FDone.reset();
   return done;
 }
 
-bool TLayoutWorker::Busy() const {
-  std::lock_guard lock(FLock);
-  return FWorking || FQueued.has_value();
-}
-
 void TLayoutWorker::WaitIdle() {
-  std::unique_lock lock(FLock);
-  FIdle.wait(lock, [this] { return !FWorking && !FQueued; });
+  if (FChild.Running()) Keep(FChild.Wait());
 }
 
-void TLayoutWorker::Loop() {
-  std::unique_lock lock(FLock);
-  for (;;) {
-    FWake.wait(lock, [this] { return FStop || FQueued.has_value(); });
-    if (FStop) break;
-    TLayoutResult result;
-    result.Request = FQueued->first;
-    result.Graph = std::move(FQueued->second);
-    FQueued.reset();
-    FWorking = true;
-    lock.unlock();
-    try {
-      result.Layout = LayoutDiagram(result.Graph);
-    } catch (const std::exception& e) {
-      result.Error = e.what();
-      if (result.Error.empty()) result.Error = "Errore sconosciuto";
-    }
-    lock.lock();
-    FWorking = false;
-    if (result.Request == FLastRequest) FDone = std::move(result);
-    if (!FQueued) FIdle.notify_all();
-  }
-  FWorking = false;
-  FIdle.notify_all();
+void TPictureWorker::Start(const TDiagramGraph& graph, TDiagramFormat format, std::string path) {
+  FDone.reset();
+  FPath = std::move(path);
+  FChild.Start([&graph, format] { return RenderDiagram(graph, format); }, FLimits);
+}
+
+std::optional<TPictureResult> TPictureWorker::Take() {
+  if (std::optional<TChildOutcome> outcome = FChild.Poll())
+    FDone = outcome->Ok ? TPictureResult{FPath, std::move(outcome->Data), {}}
+                        : TPictureResult{FPath, {}, std::move(outcome->Data)};
+  std::optional<TPictureResult> done = std::move(FDone);
+  FDone.reset();
+  return done;
+}
+
+void TPictureWorker::WaitIdle() {
+  if (!FChild.Running()) return;
+  TChildOutcome outcome = FChild.Wait();
+  FDone = outcome.Ok ? TPictureResult{FPath, std::move(outcome.Data), {}}
+                     : TPictureResult{FPath, {}, std::move(outcome.Data)};
 }
 
 }  // namespace nastro::diagram

@@ -469,6 +469,11 @@ TChange TSession::Clear() {
   return c |= NewRun();
 }
 
+TSession::TCheck TSession::ReadCheck(const std::string& casesPath) {
+  std::vector<TCase> cases = ReadCasesFile(casesPath);
+  return {std::move(cases), ProgramRules()};
+}
+
 TChange TSession::PutOnTape(const TTapeContent& input, const std::string& startState) {
   for (const std::string& symbol : input.Symbols) FMachine.AddSymbol(symbol);
   TChange c = CollectSymbols();

@@ -16,6 +16,7 @@
 #include "core/machine.h"
 #include "core/repeat_watch.h"
 #include "core/trace.h"
+#include "files/cases.h"
 #include "files/tape.h"
 #include "ui/logic/run_state.h"
 
@@ -148,6 +149,13 @@ class TSession {
   // "Pulisci": program, tapes, strip, state and the state lists emptied; the initial state kept
   // for the next "Reset".
   TChange Clear();
+  // "Verifica": the case file read whole (it throws TNastroError naming the file and the line,
+  // before anything runs) and the program to check on it, as the grid holds it.
+  struct TCheck {
+    std::vector<TCase> Cases;
+    std::vector<TRule> Rules;
+  };
+  TCheck ReadCheck(const std::string& casesPath);
   // A checked case on the tape from cell 0, the machine in `startState`; a new run.
   TChange PutOnTape(const TTapeContent& input, const std::string& startState);
 

@@ -129,6 +129,9 @@ class CellSurfaceTest : public ::testing::Test {
     };
     cb.OnEnter = [this](int i) { Log.push_back("enter " + std::to_string(i)); };
     cb.OnExit = [this](int i) { Log.push_back("exit " + std::to_string(i)); };
+    cb.OnTyped = [this](int i, const std::string& text) {
+      Log.push_back("typed " + std::to_string(i) + " " + text);
+    };
     cb.OnKeyDown = [this](int i, int& key) {
       Log.push_back("key " + std::to_string(i) + " " + std::to_string(key));
       if (key == SwallowKey) key = 0;
@@ -297,6 +300,10 @@ TEST_F(CellSurfaceTest, TypedTextLandsInTheModelAndASwallowedKeyDoesNot) {
   EXPECT_EQ(Surface->Text(3), "q1");
   EXPECT_TRUE(Has("key 3 81"));
   EXPECT_TRUE(Has("key 3 88"));
+  // Every change typed is reported with the text as it stands; SetText is not.
+  EXPECT_TRUE(Has("typed 3 q"));
+  EXPECT_TRUE(Has("typed 3 q1"));
+  EXPECT_FALSE(Has("typed 3 old"));
 }
 
 struct TWheelCase {
@@ -501,7 +508,10 @@ TEST_F(CellSurfaceTest, AListShowsItsTextAsTheChosenItemAndChoosingSetsTheText) 
   gtk_combo_box_popdown(editable);
   gtk_combo_box_set_active(editable, 2);
   EXPECT_EQ(Surface->Text(0), "q1");
-  EXPECT_TRUE(Log.empty());
+  // Choosing is reported as typing is; neither focus nor keys moved.
+  EXPECT_TRUE(Has("typed 4 -"));
+  EXPECT_TRUE(Has("typed 0 q1"));
+  for (const std::string& line : Log) EXPECT_EQ(line.rfind("typed ", 0), 0u) << line;
 }
 
 TEST_F(CellSurfaceTest, ColoursBelongToTheCellNotToTheWidget) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -114,6 +115,69 @@ TEST(DiagramExport, WritesLikeEverySave) {
   EXPECT_NE(r.Err.find("pipe.dot"), std::string::npos) << r.Err;
   ASSERT_EQ(::lstat(dir.File("pipe.dot").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A program of `states` states and two rules each, to states further on.
+std::string WriteProgram(TTempDir& dir, const std::string& name, int states) {
+  std::ofstream text(dir.File(name));
+  for (int i = 0; i < states; ++i)
+    text << "(q" << i << ",_,q" << (i + 1) % states << ",1,>)\n(q" << i << ",1,q"
+         << (7 * i + 3) % states << ",_,<)\n";
+  return dir.File(name);
+}
+
+// Beyond the size drawn no layout is started: the reason at once, the DOT text still
+// written for other tools.
+TEST(DiagramExport, AProgramBeyondTheSizeDrawnIsRefusedButWrittenAsDot) {
+  TTempDir dir;
+  const std::string big = WriteProgram(dir, "big.mdt", 10000);
+  for (const char* name : {"d.svg", "d.png"}) {
+    const TResult r = RunNastro({"--diagram", dir.File(name), big});
+    EXPECT_EQ(r.Status, 2) << name;
+    EXPECT_EQ(r.Err,
+              "Il diagramma non viene disegnato: il programma ha 10.000 stati e 20.000 regole, "
+              "oltre il limite di 500 stati e 1.000 regole. Il comando «nastro-run --diagram "
+              "FILE.dot PROGRAMMA.mdt» ne scrive il grafo in formato DOT, da aprire con altri "
+              "programmi.\n");
+  }
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.mdt"});
+  const TResult r = RunNastro({"--diagram", dir.File("d.dot"), big});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::string dot = dir.Read("d.dot");
+  EXPECT_NE(dot.find("q9999 -> q0"), std::string::npos);
+}
+
+// Under any address-space limit the command ends with 0 or 2 and an Italian message,
+// never a crash, an abort or Graphviz's English.
+TEST(DiagramExport, UnderMemoryLimitsAnItalianMessageAndStatusTwo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+#endif
+  TTempDir dir;
+  const std::string program = WriteProgram(dir, "p.mdt", 300);
+  int refused = 0;
+  for (const rlim_t mb : {30, 45, 60, 90, 120, 180}) {
+    for (const char* name : {"d.svg", "d.png"}) {
+      SCOPED_TRACE(std::to_string(mb) + " MB, " + name);
+      const TResult r = test::RunProgram(NASTRO_RUN, {"--diagram", dir.File(name), program},
+                                         {.Folder = "", .AddressSpace = mb << 20});
+      ASSERT_TRUE(r.Status == 0 || r.Status == 2) << r.Status << " " << r.Err;
+      EXPECT_EQ(r.Err.find("out of memory"), std::string::npos) << r.Err;
+      EXPECT_EQ(r.Err.find("(null)"), std::string::npos) << r.Err;
+      // Refused for want of memory, or (with memory enough) as a PNG too large to read.
+      if (r.Status == 2) {
+        ++refused;
+        EXPECT_TRUE(r.Err.find("emoria") != std::string::npos ||
+                    r.Err.find("Salvalo come SVG") != std::string::npos)
+            << r.Err;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -166,6 +166,7 @@ TEST(DiagramWorker, HandsBackOnlyTheNewestRequest) {
 
   worker.Submit(first);
   worker.Cancel();
+  EXPECT_FALSE(worker.Busy());
   worker.WaitIdle();
   EXPECT_FALSE(worker.Take().has_value());
 }

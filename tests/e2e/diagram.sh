@@ -2,7 +2,9 @@
 # End to end on the real program: load an example with the file chooser, click "Diagramma",
 # and judge the diagram window by a screenshot: the current state's node in light green
 # (#94FF94) and the next rule's line in blue; after "Passo" the green moves. Then the main
-# window is closed with the diagram still open, and the process must end cleanly.
+# window is closed with the diagram still open, and the process must end cleanly. Last, a
+# 1,000-rule program: its layout runs in a child process, and closing the main window while
+# it runs ends the program and the child.
 nastro=$1
 close_window=$2
 examples=$3
@@ -60,4 +62,27 @@ convert "$work/diagram.png" "$work/shot2.png" -crop "${dw}x${dh}+${dx}+${dy}" +r
 
 # Closing the main window ends the program, the diagram window with it.
 stop_program
-echo "ok: diagram of the loaded example, green node ($green_a pixels), blue rule, followed a step"
+
+# 1,000 rules between 250 states, each to a state far away: a layout of a second or more.
+for i in $(seq 0 249); do
+  for k in 0 1 2 3; do
+    echo "(q$i,s$k,q$(((i * 7 + k * 31 + 1) % 250)),s$k,>)"
+  done
+done >"$work/large.mdt"
+start_program
+click "$btn_load_program"
+choose_file "$work/large.mdt" Apri
+click "$btn_diagram"
+find_window '^Diagramma degli stati$' >/dev/null || fail "no diagram window for the large program"
+layout=""
+for _ in $(seq 100); do
+  layout=$(pgrep -P "$pid" | head -n1 || true)
+  [ -n "$layout" ] && break
+  sleep 0.05
+done
+[ -n "$layout" ] || fail "no layout process for the large program"
+# Closed while Graphviz works: the program ends, and its layout process with it.
+stop_program
+kill -0 "$layout" 2>/dev/null && fail "the layout process $layout outlived the program"
+echo "ok: diagram of the loaded example, green node ($green_a pixels), blue rule, followed a step;" \
+  "closing during a layout ended the program and its layout process"

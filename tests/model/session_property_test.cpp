@@ -3,11 +3,14 @@
 // reference that applies the same edits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/text.h"
+#include "files/program.h"
+#include "files/tape.h"
 #include "model/session.h"
 #include "ui/logic/cell_text.h"
 #include "ui/logic/program_and_tape.h"
@@ -34,7 +37,7 @@ class TRandomUser {
 
   // One command; answers whether it starts a new run.
   bool Act(TSession& s, TReference& ref) {
-    switch (Pick(22)) {
+    switch (Pick(23)) {
       case 0:
       case 1:
       case 2: {  // a grid cell typed and left
@@ -133,6 +136,31 @@ class TRandomUser {
         s.SetInitialState(state);
         // Choosing the state the machine stands in may be no change; any other is.
         return NormalizeCellText(state) != before;
+      }
+      case 21: {  // a program or a tape loaded from the examples
+        const std::string examples = NASTRO_EXAMPLES_DIR;
+        if (Pick(2) == 0) {
+          const char* const programs[] = {"binary-increment.mdt", "unary-add.mdt"};
+          const std::string path = examples + "/" + programs[Pick(2)];
+          s.LoadProgram(path);
+          const std::vector<TRule> rules = *ReadProgramFile(path);
+          ref.Rows.resize(std::max(ref.Rows.size(), rules.size() + 10));
+          for (size_t r = 0; r < ref.Rows.size(); ++r) {
+            ref.Rows[r] = {};
+            if (r < rules.size())
+              ref.Rows[r] = {rules[r].CurState, rules[r].ReadSym, rules[r].NextState,
+                             rules[r].WriteSym, rules[r].Move};
+          }
+        } else {
+          const char* const tapes[] = {"binary-increment.dat", "unary-add.dat", "blank.dat"};
+          const std::string path = examples + "/" + tapes[Pick(3)];
+          s.LoadTape(path);
+          const std::vector<std::string> cells = ReadTapeFile(path)->Cells;
+          ref.Strip.resize(std::max<size_t>(ref.Strip.size(), 31));
+          for (size_t i = 0; i < ref.Strip.size(); ++i)
+            ref.Strip[i] = i < cells.size() ? cells[i] : "";
+        }
+        return true;
       }
       default: {
         if (Pick(4) == 0) {

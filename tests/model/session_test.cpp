@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../files/temp_dir.h"
+#include "files/errors.h"
 #include "ui/logic/run_texts.h"
 
 namespace nastro {
@@ -340,6 +341,112 @@ TEST(Session, ClearEmptiesAllButTheInitialState) {
   s.Reset();
   EXPECT_EQ(s.StateText(), "q0");
   EXPECT_EQ(s.InitialStateText(), "q0");
+}
+
+TEST(Session, TheCounterCountsStepsSinceTheStartOfTheRun) {
+  TSession s;
+  Type(s, {{"w", "1", "w", "0", ">"}});
+  TypeStrip(s, std::vector<std::string>(25, "1"));
+  s.SetInitialState("w");
+  s.Reset();
+  EXPECT_EQ(s.StepsText(), "Passi: 0");
+  for (int i = 1; i <= 3; ++i) {
+    s.Step();
+    EXPECT_EQ(s.StepsText(), ui::StepsCaption(i));
+  }
+  s.Start(0);
+  s.Tick(std::chrono::seconds(5), [](const TChange&) { return true; });
+  EXPECT_EQ(s.StepsText(), "Passi: 25");
+  s.Reset();
+  EXPECT_EQ(s.StepsText(), "Passi: 0");
+}
+
+TEST(Session, EditsKeepTheHistoryAndAStepFromEarlierDropsWhatFollowed) {
+  TSession s;
+  Type(s, kTwoSteps);
+  s.SetInitialState("q0");
+  s.Step();
+  s.Step();
+  auto tape = [&] {
+    return std::vector<std::string>{s.Machine().WorkCell(0), s.Machine().WorkCell(1)};
+  };
+  // The second rule now writes a 7; the strip changes too. Neither starts a new run.
+  s.TypeProgramText(1, 3, "7");
+  s.EditProgramCell(1, 3);
+  TypeStrip(s, {"x"});
+  s.Back();
+  EXPECT_EQ(s.StepsText(), "Passi: 1");
+  EXPECT_EQ(tape(), (std::vector<std::string>{"1", ""}));
+  EXPECT_EQ(s.Machine().HighestStep(), 2);
+  // Going on from step 1 takes the rules as they are now, and drops the step that was.
+  s.Step();
+  EXPECT_EQ(tape(), (std::vector<std::string>{"1", "7"}));
+  EXPECT_EQ(s.Machine().HighestStep(), 2);
+  s.GoToStep("0");
+  s.GoToStep("2");
+  EXPECT_EQ(tape(), (std::vector<std::string>{"1", "7"}));
+  s.Reset();
+  EXPECT_EQ(s.Machine().HighestStep(), 0);
+  EXPECT_FALSE(s.Back().Any());
+}
+
+TEST(Session, ALoadedProgramFillsTheRowsFromTheTopAndEmptiesTheRest) {
+  test::TTempDir dir;
+  TSession s;
+  s.EnsureProgramRows(27);
+  s.TypeProgramText(24, 2, "old");
+  s.TypeStripText(2, "1");
+  const std::optional<TChange> c =
+      s.LoadProgram(dir.Write("p.mdt", "(a,0,b,1,>)\n(b,_,c,_,<)\n(c,1,a,0,-)\n"));
+  ASSERT_TRUE(c.has_value());
+  EXPECT_TRUE(c->Program && c->Lists && c->Configuration);
+  EXPECT_EQ(s.ProgramRows(), 27);
+  const TProgramRow second = {"b", "", "c", "", "<"};
+  for (int col = 0; col < kProgramColumns; ++col) EXPECT_EQ(s.ProgramText(1, col), second[col]);
+  EXPECT_EQ(s.ProgramText(24, 2), "");
+  EXPECT_EQ(s.Rules().size(), 3u);
+  // It starts at the first rule's state; the strip the user typed stays.
+  EXPECT_EQ(s.StateText(), "a");
+  EXPECT_EQ(s.InitialState(), "a");
+  EXPECT_EQ(s.InitialStateText(), "a");
+  EXPECT_EQ(s.StripText(2), "1");
+  EXPECT_EQ(s.States(), (std::vector<std::string>{"", "a", "b", "c"}));
+  EXPECT_EQ(s.Symbols(), (std::vector<std::string>{"", "0", "1"}));
+}
+
+TEST(Session, ALoadedTapeReplacesTheStripAndGoesOntoTheTapeWithTheHeadAtZero) {
+  test::TTempDir dir;
+  TSession s;
+  s.EnsureStripCells(40);
+  s.TypeStripText(35, "old");
+  const std::optional<TChange> c = s.LoadTape(dir.Write("t.dat", "1 _ 1"));
+  ASSERT_TRUE(c.has_value());
+  EXPECT_TRUE(c->Input && c->Lists && c->Configuration);
+  EXPECT_EQ(s.StripCells(), 40);
+  const std::vector<std::string> shown = {s.StripText(0), s.StripText(1), s.StripText(2),
+                                          s.StripText(35)};
+  EXPECT_EQ(shown, (std::vector<std::string>{"1", "", "1", ""}));
+  EXPECT_EQ(s.Machine().WorkCell(2), "1");
+  EXPECT_EQ(s.Machine().HeadPos(), 0);
+  EXPECT_EQ(s.Symbols(), (std::vector<std::string>{"", "1"}));
+  // Saved and read back: the file holds what the strip held.
+  TypeStrip(s, {"0"});
+  ASSERT_TRUE(s.SaveTape(dir.File("u.dat")).has_value());
+  EXPECT_EQ(dir.Read("u.dat"), "0 _ 1 \n");
+  EXPECT_EQ(s.StripText(0), "0");
+}
+
+TEST(Session, ACheckTakesTheCasesAndTheProgramAsTheGridHoldsIt) {
+  test::TTempDir dir;
+  TSession s;
+  Type(s, kTwoSteps);
+  s.TypeProgramText(2, 0, "q2");  // being typed: read too
+  s.TypeProgramText(2, 2, "q3");
+  s.TypeProgramText(2, 4, "-");
+  const TSession::TCheck check = s.ReadCheck(dir.Write("c.casi", "_ => 1 0\n1 => 1\n"));
+  EXPECT_EQ(check.Cases.size(), 2u);
+  EXPECT_EQ(check.Rules.size(), 3u);
+  EXPECT_THROW(s.ReadCheck(dir.Write("bad.casi", "1 1\n")), TNastroError);
 }
 
 }  // namespace

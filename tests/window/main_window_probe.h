@@ -27,7 +27,7 @@ class TfrmMainProbe {
       for (int col = 0; col < kProgramColumns; ++col) s.TypeProgramText(i, col, texts[col]);
     }
     s.ProgramRules();
-    c.Program = c.Configuration = true;
+    c.Program = true;
     return c;
   }
   static int ColumnWidth(const TfrmMain& f) { return f.FColumnWidth; }

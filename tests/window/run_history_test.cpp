@@ -1,6 +1,6 @@
-// Understanding a run in the window: the step counter, why the machine stopped (a halt, a
-// proven endless loop), "Indietro", "Vai al passo", the run keys wherever the focus is, and the
-// history kept across edits but dropped when a run goes on from an earlier step.
+// Understanding a run in the window: why the machine stopped (a halt, a proven endless loop) in
+// every kind of run, "Indietro" and "Vai al passo" typed, the run keys wherever the focus is.
+// What the commands mean is tested on the session (tests/model); here what the window shows.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
@@ -61,27 +61,6 @@ class RunHistoryTest : public test::RunWindowTest {
             frm->lblState.Color()};
   }
 };
-
-TEST_F(RunHistoryTest, TheCounterCountsStepsSinceTheLastReset) {
-  SetGrid(kZeros);
-  SetStrip(std::vector<std::string>(25, "1"));
-  StartAt("w");
-  EXPECT_EQ(Steps(), "Passi: 0");
-  for (int i = 1; i <= 3; ++i) {
-    frm->btnStep.Click();
-    EXPECT_EQ(Steps(), StepsCaption(i));
-  }
-  RunFast();
-  EXPECT_EQ(Steps(), "Passi: 25");
-  frm->btnReset.Click();
-  EXPECT_EQ(Steps(), "Passi: 0");
-  // "Pulisci" starts again too.
-  frm->btnStep.Click();
-  ASSERT_EQ(Steps(), "Passi: 1");
-  dialogs.MessageAnswers.push_back(IDYES);
-  frm->btnAzzeraProgram.Click();
-  EXPECT_EQ(Steps(), "Passi: 0");
-}
 
 // A program longer than the grid's view: the mark stays in view as the run and "Indietro" move
 // it, so the rule that applies next is always seen.
@@ -280,48 +259,6 @@ TEST_F(RunHistoryTest, GoingBackDuringARunEndsIt) {
   EXPECT_EQ(frm->shpRun.BrushColor(), clStopped);
   RunLoopFor(450);
   EXPECT_EQ(Machine().Steps(), at);
-}
-
-TEST_F(RunHistoryTest, EditsKeepTheHistoryAndAStepFromEarlierDropsWhatFollowed) {
-  SetGrid(kTwoSteps);
-  StartAt("q0");
-  frm->btnStep.Click();
-  frm->btnStep.Click();
-  // The second rule now writes a 7; the strip changes too. Neither is a reset point.
-  Grid().SetText(1 * 5 + 3, "7");
-  SetStrip({"x"});
-  Back();
-  EXPECT_EQ(Steps(), "Passi: 1");
-  EXPECT_EQ(WorkTape(2), (std::vector<std::string>{"1", ""}));
-  EXPECT_EQ(Machine().HighestStep(), 2);
-  // Going on from step 1 takes the rules as they are now, and drops the step that was.
-  frm->btnStep.Click();
-  EXPECT_EQ(WorkTape(2), (std::vector<std::string>{"1", "7"}));
-  EXPECT_EQ(Machine().HighestStep(), 2);
-  GoTo("0");
-  GoTo("2");
-  EXPECT_EQ(WorkTape(2), (std::vector<std::string>{"1", "7"}));
-  // "Reset" is a new start: no history before it.
-  frm->btnReset.Click();
-  EXPECT_EQ(Machine().HighestStep(), 0);
-  Back();
-  EXPECT_EQ(Steps(), "Passi: 0");
-}
-
-// The mark reads the grid as it stands whenever it is drawn.
-TEST_F(RunHistoryTest, TheMarkStaysOnItsRuleWhenRowsMove) {
-  SetGrid(kTwoSteps);
-  StartAt("q0");
-  ASSERT_EQ(HighlightedRows(), std::vector<int>{0});
-  TfrmMainProbe::CurrentRow(*frm) = 0;
-  frm->btnInsertProgram.Click();
-  EXPECT_EQ(HighlightedRows(), std::vector<int>{1});
-  TfrmMainProbe::CurrentRow(*frm) = 1;
-  frm->btnMoveDownProgram.Click();
-  EXPECT_EQ(HighlightedRows(), std::vector<int>{2});
-  TfrmMainProbe::CurrentRow(*frm) = 0;
-  frm->btnDeleteProgram.Click();
-  EXPECT_EQ(HighlightedRows(), std::vector<int>{1});
 }
 
 TEST_F(RunHistoryTest, RunKeysWorkWhereverTheFocusIs) {

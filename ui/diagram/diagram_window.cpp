@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
+#include "files/errors.h"
+#include "files/textfile.h"
 #include "ui/toolkit/application.h"
 
 namespace nastro::ui {
@@ -20,6 +23,8 @@ constexpr double kMargin = 12;        // pixels around a fitted picture
 constexpr double kMaxFitScale = 1.5;  // a small diagram is not blown up beyond this
 constexpr double kMinScale = 0.02, kMaxScale = 20;
 constexpr double kWheelFactor = 1.25;
+constexpr const char* kNoMemoryText = "Memoria insufficiente per il diagramma.";
+constexpr double kLabelGap = 3;  // points at least between a label's box and its own edge
 
 void SetColor(cairo_t* cr, TColor c) {
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
@@ -72,6 +77,32 @@ void StrokeEdge(cairo_t* cr, const TEdgeShape& e) {
   cairo_fill(cr);
 }
 
+// How far to move an edge's label up (negative) or down so that its box keeps kLabelGap
+// from the edge where the edge passes under or over it. Graphviz puts the label beside the
+// edge, often with the edge along the box's bottom, where the blank "_" is drawn: the two
+// would merge into one line.
+double LabelShift(const TEdgeShape& e) {
+  if (e.LabelHeight <= 0 || e.Curve.size() < 4) return 0;
+  const double left = e.LabelCentre.X - e.LabelWidth / 2, right = left + e.LabelWidth;
+  const double top = e.LabelCentre.Y - e.LabelHeight / 2, bottom = top + e.LabelHeight;
+  double low = INFINITY, high = -INFINITY;  // the edge's extent in y below the label
+  for (size_t i = 0; i + 3 < e.Curve.size(); i += 3)
+    for (int k = 0; k <= 16; ++k) {
+      const double t = k / 16.0, u = 1 - t;
+      const TPointF &a = e.Curve[i], &b = e.Curve[i + 1], &c = e.Curve[i + 2], &d = e.Curve[i + 3];
+      const double x =
+          u * u * u * a.X + 3 * u * u * t * b.X + 3 * u * t * t * c.X + t * t * t * d.X;
+      const double y =
+          u * u * u * a.Y + 3 * u * u * t * b.Y + 3 * u * t * t * c.Y + t * t * t * d.Y;
+      if (x < left || x > right) continue;
+      low = std::min(low, y);
+      high = std::max(high, y);
+    }
+  if (low > high) return 0;  // the edge passes beside the label
+  if (e.LabelCentre.Y <= (low + high) / 2) return std::min(0.0, low - kLabelGap - bottom);
+  return std::max(0.0, high + kLabelGap - top);
+}
+
 }  // namespace
 
 // ---- TDiagramView
@@ -87,8 +118,15 @@ TDiagramView::TDiagramView(TForm& form) : TControl(form, gtk_drawing_area_new())
 }
 
 void TDiagramView::SetDiagram(diagram::TDiagramGraph graph, TDiagramLayout layout) {
+  // A view zoomed or moved by hand is kept while the states stay the same; a state added or
+  // removed changes the whole picture, which is fitted again so that no node is cut off.
+  const auto state = [](const diagram::TDiagramNode& n) { return n.State; };
+  if (!FHasDiagram || !std::ranges::equal(FGraph.Nodes, graph.Nodes, {}, state, state))
+    FUserView = false;
   FGraph = std::move(graph);
   FLayout = std::move(layout);
+  FLabelShift.clear();
+  for (const TEdgeShape& e : FLayout.Edges) FLabelShift.push_back(LabelShift(e));
   FHasDiagram = true;
   FMessage.clear();
   if (!FUserView) FitNow();
@@ -145,8 +183,9 @@ void TDiagramView::LineBox(int edge, int line, TPointF& topLeft, TPointF& bottom
   const TEdgeShape& e = FLayout.Edges[static_cast<size_t>(edge)];
   const size_t lines = std::max<size_t>(FGraph.Edges[static_cast<size_t>(edge)].Lines.size(), 1);
   const double lineHeight = e.LabelHeight / static_cast<double>(lines);
-  topLeft = {e.LabelCentre.X - e.LabelWidth / 2,
-             e.LabelCentre.Y - e.LabelHeight / 2 + line * lineHeight};
+  topLeft = {e.LabelCentre.X - e.LabelWidth / 2, e.LabelCentre.Y - e.LabelHeight / 2 +
+                                                     line * lineHeight +
+                                                     FLabelShift[static_cast<size_t>(edge)]};
   bottomRight = {topLeft.X + e.LabelWidth, topLeft.Y + lineHeight};
 }
 
@@ -173,10 +212,15 @@ void TDiagramView::Paint(cairo_t* cr) {
     pango_layout_set_font_description(text, desc);
     pango_font_description_free(desc);
     pango_layout_set_text(text, FMessage.data(), static_cast<int>(FMessage.size()));
+    // A long explanation wraps within the view, each line centred.
+    const int width = std::max(Width() - 4 * static_cast<int>(kMargin), 50);
+    pango_layout_set_width(text, width * PANGO_SCALE);
+    pango_layout_set_wrap(text, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(text, PANGO_ALIGN_CENTER);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(text, &w, &h);
     SetColor(cr, 0x000000);
-    cairo_move_to(cr, (Width() - w) / 2, (Height() - h) / 2);
+    cairo_move_to(cr, (Width() - width) / 2, (Height() - h) / 2);
     pango_cairo_show_layout(cr, text);
     g_object_unref(text);
     return;
@@ -200,7 +244,9 @@ void TDiagramView::Paint(cairo_t* cr) {
       text.Size(edge.Lines[k], w, h);
       const bool current = FSpot.Edge == static_cast<int>(i) && FSpot.Line == static_cast<int>(k);
       SetColor(cr, current ? clDiagramRuleText : ink);
-      text.Show(cr, edge.Lines[k], topLeft.X, topLeft.Y + (bottomRight.Y - topLeft.Y - h) / 2);
+      // Graphviz's line box is lower than the font's: the text ends at the box's bottom,
+      // which LineBox keeps off the edge.
+      text.Show(cr, edge.Lines[k], topLeft.X, bottomRight.Y - h);
     }
   }
   if (FLayout.HasStart) {
@@ -266,13 +312,15 @@ gboolean TDiagramView::Motion(GtkWidget*, GdkEventMotion* event, gpointer self) 
 
 // ---- TfrmDiagram
 
-TfrmDiagram::TfrmDiagram(TDialogs& dialogs)
+TfrmDiagram::TfrmDiagram(TDialogs& dialogs, const diagram::TChildLimits& limits)
     : TForm(800, 600, 16),
       btnSaveImage(*this),
       btnFit(*this),
       lblHelp(*this),
       pbDiagram(*this),
-      FDialogs(dialogs) {
+      FDialogs(dialogs),
+      FWorker(limits),
+      FPictures(limits) {
   SetCaption("Diagramma degli stati");
   SetMinSize(400, 300);
   btnSaveImage.SetBounds(8, 8, 150, 32);
@@ -285,7 +333,7 @@ TfrmDiagram::TfrmDiagram(TDialogs& dialogs)
   btnFit.OnClick = [this] { btnFitClick(); };
   lblHelp.SetBounds(300, 15, 300, 20);
   lblHelp.SetFontHeight(13);
-  lblHelp.SetCaption("Rotellina: ingrandisce e riduce. Trascinamento: sposta.");
+  lblHelp.SetCaption(kHelpText);
   pbDiagram.SetBounds(0, 48, 800, 552);
   pbDiagram.SetAnchors(akLeft | akTop | akRight | akBottom);
   pbDiagram.SetMessage(kNoRulesText);
@@ -295,11 +343,29 @@ TfrmDiagram::TfrmDiagram(TDialogs& dialogs)
   dlgSaveImage.FilterPattern = "*.svg";
   dlgSaveImage.DefaultExt = ".svg";
   OnShow = [this] { FormShow(); };
+  OnClose = [this] { CloseWindow(); };
 }
 
 TfrmDiagram::~TfrmDiagram() {
   tmrLayout.SetEnabled(false);
   DestroyHandle();
+  // The workers' children are killed with them, whatever Graphviz is doing.
+}
+
+void TfrmDiagram::StopLayout() {
+  FWorker.Cancel();
+  FComputing = false;
+  if (!FPictures.Busy()) tmrLayout.SetEnabled(false);
+}
+
+void TfrmDiagram::CloseWindow() {
+  if (FComputing) FHaveGraph = false;  // laid out again when shown again
+  StopLayout();
+  FPictures.Cancel();
+  tmrLayout.SetEnabled(false);
+  if (Destroying()) return;  // its window is gone already
+  lblHelp.SetCaption(kHelpText);
+  Hide();
 }
 
 void TfrmDiagram::FormShow() {
@@ -312,41 +378,52 @@ void TfrmDiagram::SetProgram(const std::vector<TRule>& rules, const std::string&
   if (FHaveGraph && graph == FGraph) return;
   FGraph = graph;
   FHaveGraph = true;
+  // A layout in progress is of an older program: it ends here.
+  StopLayout();
   if (graph.Nodes.empty()) {
-    FWorker.Cancel();
-    FComputing = false;
-    tmrLayout.SetEnabled(false);
     pbDiagram.SetMessage(kNoRulesText);
     return;
   }
-  if (!diagram::IsLargeDiagram(graph) && !FWorker.Busy()) {
-    // A few tens of milliseconds: at once, without a passing message.
-    FWorker.Cancel();
-    FComputing = false;
-    tmrLayout.SetEnabled(false);
+  if (const std::optional<std::string> tooLarge = diagram::TooLargeToDraw(graph)) {
+    pbDiagram.SetMessage(*tooLarge);
+    return;
+  }
+  if (!diagram::IsLargeDiagram(graph)) {
+    // A few milliseconds and little memory: at once, without a passing message.
     try {
       diagram::TDiagramLayout layout = diagram::LayoutDiagram(graph);
       ShowLaidOut(std::move(graph), std::move(layout));
+    } catch (const std::bad_alloc&) {
+      ShowFailure(std::string(kNoMemoryText));
     } catch (const std::exception& e) {
       ShowFailure(e.what());
     }
     return;
   }
-  FWorker.Submit(std::move(graph));
+  try {
+    FWorker.Submit(std::move(graph));
+  } catch (const std::bad_alloc&) {
+    ShowFailure(std::string(kNoMemoryText));
+    return;
+  } catch (const std::exception& e) {
+    ShowFailure(e.what());
+    return;
+  }
   FComputing = true;
   pbDiagram.SetMessage(kComputingText);
   tmrLayout.SetEnabled(true);
 }
 
 void TfrmDiagram::tmrLayoutTimer() {
-  std::optional<diagram::TLayoutResult> result = FWorker.Take();
-  if (!result) return;
-  tmrLayout.SetEnabled(false);
-  FComputing = false;
-  if (!result->Error.empty())
-    ShowFailure(result->Error);
-  else
-    ShowLaidOut(std::move(result->Graph), std::move(result->Layout));
+  if (std::optional<diagram::TPictureResult> picture = FPictures.Take()) SavedPicture(*picture);
+  if (std::optional<diagram::TLayoutResult> result = FWorker.Take()) {
+    FComputing = false;
+    if (!result->Error.empty())
+      ShowFailure(result->Error);
+    else
+      ShowLaidOut(std::move(result->Graph), std::move(result->Layout));
+  }
+  if (!FWorker.Busy() && !FPictures.Busy()) tmrLayout.SetEnabled(false);
 }
 
 void TfrmDiagram::ShowLaidOut(diagram::TDiagramGraph graph, diagram::TDiagramLayout layout) {
@@ -383,8 +460,42 @@ void TfrmDiagram::btnSaveImageClick() {
                         MB_OK | MB_ICONERROR);
     return;
   }
-  // A failure to write goes to the general error report, as for the program files.
-  diagram::WriteDiagramFile(FGraph, *format, *name);
+  if (FPictures.Busy()) {
+    FDialogs.MessageBox("Un\u2019immagine è già in salvataggio: attendi che finisca.", "Errore",
+                        MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (const std::optional<std::string> tooLarge = diagram::TooLargeToDraw(FGraph)) {
+    FDialogs.MessageBox(*tooLarge, "Errore", MB_OK | MB_ICONERROR);
+    return;
+  }
+  // Rendered in a child process: the window answers meanwhile; tmrLayout writes the file.
+  try {
+    FPictures.Start(FGraph, *format, *name);
+  } catch (const std::bad_alloc&) {
+    FDialogs.MessageBox(std::string(kNoMemoryText), std::string(kErrorCaption),
+                        MB_OK | MB_ICONERROR);
+    return;
+  }
+  lblHelp.SetCaption(kSavingText);
+  tmrLayout.SetEnabled(true);
+}
+
+void TfrmDiagram::SavedPicture(const diagram::TPictureResult& result) {
+  lblHelp.SetCaption(kHelpText);
+  std::string message;
+  if (!result.Error.empty())
+    message = "Impossibile salvare l\u2019immagine \"" + result.Path + "\": " + result.Error;
+  else
+    try {
+      WriteFileBytes(result.Path, result.Bytes);
+      return;
+    } catch (const std::bad_alloc&) {
+      message = std::string(kNoMemoryText);
+    } catch (const std::exception& e) {
+      message = e.what();  // names the file
+    }
+  FDialogs.MessageBox(message, std::string(kErrorCaption), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace nastro::ui

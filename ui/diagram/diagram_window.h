@@ -5,8 +5,10 @@
 // The main window drives it through two calls:
 //   SetProgram(rules, initialState)  whenever the rule list may have changed;
 //   ShowConfiguration(state, rule)   after every step, reset, load or "Indietro".
-// Small diagrams are laid out at once on this thread; large ones on the layout worker's
-// thread, polled by tmrLayout, so GTK is only ever called from this thread.
+// Small diagrams are laid out at once on this thread; large ones, and every picture saved,
+// in a child process (diagram/worker.h) polled by tmrLayout, so the window answers
+// meanwhile and a close ends the work at once. Programs beyond the size drawn
+// (diagram::TooLargeToDraw) are not laid out: the window says so.
 #pragma once
 
 #include <string>
@@ -55,7 +57,8 @@ class TDiagramView : public TControl {
   diagram::TPointF ToView(diagram::TPointF p) const {
     return {FOffsetX + p.X * FScale, FOffsetY + p.Y * FScale};
   }
-  // The box of label line `line` of edge `edge`, in layout points.
+  // The box of label line `line` of edge `edge` as drawn, in layout points: Graphviz's,
+  // moved off its edge where the edge runs along it.
   void LineBox(int edge, int line, diagram::TPointF& topLeft, diagram::TPointF& bottomRight) const;
 
  private:
@@ -70,6 +73,7 @@ class TDiagramView : public TControl {
 
   diagram::TDiagramGraph FGraph;
   diagram::TDiagramLayout FLayout;
+  std::vector<double> FLabelShift;  // per edge, in points: see LineBox
   bool FHasDiagram = false;
   std::string FMessage;
   int FNode = -1;
@@ -82,7 +86,8 @@ class TDiagramView : public TControl {
 
 class TfrmDiagram : public TForm {
  public:
-  explicit TfrmDiagram(TDialogs& dialogs);
+  // limits: of Graphviz's child processes (smaller in tests).
+  explicit TfrmDiagram(TDialogs& dialogs, const diagram::TChildLimits& limits = {});
   ~TfrmDiagram() override;
 
   // The program changed: laid out again unless its diagram is the same. A newer program
@@ -91,8 +96,15 @@ class TfrmDiagram : public TForm {
   // The current state and the index in the rule list of the rule that applies next
   // (-1: none); kept across new layouts.
   void ShowConfiguration(const std::string& state, int rule);
-  // A layout is being computed on the worker's thread.
+  // A layout is being computed in the worker's child process.
   bool Computing() const { return FComputing; }
+  // A picture is being rendered for "Salva immagine".
+  bool Saving() const { return FPictures.Busy(); }
+  // Closing the window: the work in progress ends at once, and is done again when the
+  // window is shown again.
+  void CloseWindow();
+  // For tests: the child process laying out, or -1.
+  pid_t LayoutPid() const { return FWorker.ChildPid(); }
 
   TButton btnSaveImage, btnFit;
   TLabel lblHelp;
@@ -102,6 +114,9 @@ class TfrmDiagram : public TForm {
 
   static constexpr const char* kComputingText = "Calcolo del diagramma\u2026";
   static constexpr const char* kNoRulesText = "Il programma non ha regole.";
+  static constexpr const char* kHelpText =
+      "Rotellina: ingrandisce e riduce. Trascinamento: sposta.";
+  static constexpr const char* kSavingText = "Salvataggio dell\u2019immagine\u2026";
 
  private:
   void FormShow();
@@ -111,9 +126,12 @@ class TfrmDiagram : public TForm {
   void ShowLaidOut(diagram::TDiagramGraph graph, diagram::TDiagramLayout layout);
   void ShowFailure(const std::string& reason);
   void ApplyHighlight();
+  void StopLayout();
+  void SavedPicture(const diagram::TPictureResult& result);
 
   TDialogs& FDialogs;
   diagram::TLayoutWorker FWorker;
+  diagram::TPictureWorker FPictures;
   diagram::TDiagramGraph FGraph;  // the newest program's, laid out or being laid out
   bool FHaveGraph = false;
   bool FComputing = false;

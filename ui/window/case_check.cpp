@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "files/cases.h"
-#include "files/tape.h"
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {
@@ -19,13 +17,13 @@ void TfrmMain::btnCheckClick() {
   if (!name) return;
   // A case file that cannot be read or does not fit throws here, before anything runs: the
   // general error report names the file and the line.
-  std::vector<TCase> cases = ReadCasesFile(*name);
+  TSession::TCheck check = FSession.ReadCheck(*name);
   if (!FCheckWindow) {
     FCheckWindow = std::make_unique<TfrmCheck>();
     FCheckWindow->OnCaseChosen = [this](int caseIndex) { ShowCheckedCase(caseIndex); };
   }
   // The cases run as nastro-run --check runs them, on the library's threads.
-  FCheckWindow->Start(*name, FSession.ProgramRules(), std::move(cases));
+  FCheckWindow->Start(*name, std::move(check.Rules), std::move(check.Cases));
   FCheckWindow->Show();
 }
 

@@ -46,7 +46,7 @@ void TfrmMain::FollowConfigurationInDiagram(bool evenIfHidden) {
 }
 
 void TfrmMain::CloseDiagram() {
-  if (FDiagram != nullptr) FDiagram->Hide();
+  if (FDiagram != nullptr) FDiagram->CloseWindow();
 }
 
 }  // namespace nastro::ui

@@ -3,6 +3,7 @@
 // grid's tooltip over such a row says why. Computed again only when the rules the session read
 // or the initial state changed, so a step pays one comparison.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/warnings.h"
@@ -12,10 +13,12 @@
 
 namespace nastro::ui {
 
-void TfrmMain::FindGridWarnings() {
+bool TfrmMain::FindGridWarnings() {
   const int32_t rows = ProgramRowCount();
   const std::vector<TRule>& rules = FSession.Rules();
-  if (!FWarningsKnown || rules != FWarnedRules || FSession.InitialState() != FWarnedInitialState) {
+  const bool again =
+      !FWarningsKnown || rules != FWarnedRules || FSession.InitialState() != FWarnedInitialState;
+  if (again) {
     FWarnedRules = rules;
     FWarnedInitialState = FSession.InitialState();
     FWarningsKnown = true;
@@ -35,6 +38,28 @@ void TfrmMain::FindGridWarnings() {
     }
   }
   FRowWarnings.resize(static_cast<size_t>(rows));
+  return again;
+}
+
+bool TfrmMain::StopPointsChanged() {
+  const int32_t rows = ProgramRowCount();
+  std::vector<bool> stops(static_cast<size_t>(rows));
+  for (int32_t row = 0; row < rows; ++row)
+    stops[static_cast<size_t>(row)] = FSession.StopPoint(row);
+  if (stops == FStopsShown) return false;
+  FStopsShown = std::move(stops);
+  return true;
+}
+
+void TfrmMain::PaintRowOwnColours(int32_t row) {
+  if (FSession.StopPoint(row)) {
+    SetProgramRowColors(row, clStopPointBack, clStopPointText);
+  } else if (static_cast<size_t>(row) < FRowWarnings.size() &&
+             !FRowWarnings[static_cast<size_t>(row)].empty()) {
+    SetProgramRowColors(row, clWarningBack, clWarningText);
+  } else {
+    SetProgramRowColors(row, clCellNormalBack, clCellNormalText);
+  }
 }
 
 void TfrmMain::ConnectGridWarningTips() {

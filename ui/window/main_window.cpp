@@ -71,7 +71,7 @@ TfrmMain::TfrmMain(TDialogs& dialogs)
 
 TfrmMain::~TfrmMain() {
   FClosing = true;
-  FDiagram.reset();  // waits for a layout still running on the worker's thread
+  FDiagram.reset();  // kills a layout still running in its child process
   FStoria.reset();
   DestroyHandle();
 }
@@ -212,7 +212,8 @@ void TfrmMain::CreateControls() {
   edtGoToStep.SetFontHeight(12);
   // The new controls explain themselves in a tooltip; the first design's keep theirs hidden.
   // The explanation's tooltip holds its whole text, which two lines may cut short.
-  lblSteps.SetHint("Passi eseguiti dall'ultimo Reset, caricamento o Pulisci");
+  lblSteps.SetHint(
+      "Passi eseguiti dall'inizio dell'esecuzione (Reset, Scrivi nastro, caricamento o Pulisci)");
   edtGoToStep.SetHint("Scrivi un passo già raggiunto e premi Invio per tornarci");
   // The run buttons show theirs too: they are the only place that names the run keys.
   for (TControl* c :

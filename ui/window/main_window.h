@@ -230,9 +230,16 @@ class TfrmMain : public TForm {
   std::string FDiagramInitialState;
   // The initial state the box was last given (the box keeps what the user types meanwhile).
   std::string FShownInitialState;
+  // The grid row painted as the rule that applies next, -1 for none.
+  int32_t FMarkedRow = -1;
   // The warnings of the grid's program, by grid row ("" for none), and what they were computed
   // from (grid_warnings.cpp); ShowMark colours those rows, the grid's tooltip names them.
-  void FindGridWarnings();
+  // FindGridWarnings and StopPointsChanged answer whether a row's own colour may have changed.
+  bool FindGridWarnings();
+  bool StopPointsChanged();
+  void PaintRowOwnColours(int32_t row);
+  std::vector<bool> FStopsShown;
+  int32_t FPaintedRows = -1;
   void ConnectGridWarningTips();
   static gboolean GridWarningTip(GtkWidget* widget, gint x, gint y, gboolean keyboard,
                                  GtkTooltip* tooltip, gpointer self);

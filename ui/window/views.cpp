@@ -141,21 +141,23 @@ void TfrmMain::ShowCurrentState() {
 }
 
 void TfrmMain::ShowMark() {
+  // Only the row that loses the mark and the one that gets it are repainted: a step of a
+  // 1,000-rule program must not restyle 5,000 cells.
   const int32_t rows = ProgramRowCount();
   const int32_t marked = FSession.MarkedRow();
-  FindGridWarnings();
-  for (int32_t row = 0; row < rows; ++row) {
-    if (row == marked) {
-      SetProgramRowColors(row, clRuleBack, clRuleText);
-    } else if (FSession.StopPoint(row)) {
-      SetProgramRowColors(row, clStopPointBack, clStopPointText);
-    } else if (static_cast<size_t>(row) < FRowWarnings.size() &&
-               !FRowWarnings[static_cast<size_t>(row)].empty()) {
-      SetProgramRowColors(row, clWarningBack, clWarningText);
-    } else {
-      SetProgramRowColors(row, clCellNormalBack, clCellNormalText);
-    }
+  // The rows' own colours (a stopping point, a warning) change only with the program or a
+  // mark set by hand: then every row; otherwise only the row that loses the mark and the row
+  // that gets it.
+  const bool changed = FindGridWarnings() | StopPointsChanged();
+  if (changed || rows != FPaintedRows) {
+    for (int32_t row = 0; row < rows; ++row) PaintRowOwnColours(row);
+    FPaintedRows = rows;
+    FMarkedRow = -1;
   }
+  if (marked == FMarkedRow) return;
+  if (FMarkedRow >= 0 && FMarkedRow < rows) PaintRowOwnColours(FMarkedRow);
+  if (marked >= 0) SetProgramRowColors(marked, clRuleBack, clRuleText);
+  FMarkedRow = marked;
 }
 
 TColor TfrmMain::IndicatorColor(TIndicator indicator) {
