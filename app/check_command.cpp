@@ -17,6 +17,8 @@
 #include <set>
 #include <thread>
 
+#include "app/cli.h"
+#include "core/warnings.h"
 #include "files/errors.h"
 #include "files/tape.h"
 #include "files/textfile.h"
@@ -345,6 +347,7 @@ std::string CheckReport(const std::vector<TProgramResult>& results, const std::v
       out += unused.empty() ? " nessuna\n" : "\n";
     }
     AppendSymbolWarnings(out, program, cases);
+    out += WarningLines(program.Rules, "  ");
     for (size_t i = 0; i < cases.size(); ++i) {
       const TCaseResult& got = program.Cases[i];
       if (got.Passed) continue;

@@ -16,8 +16,10 @@
 #include "app/cli.h"
 #include "app/compare_command.h"
 #include "app/diagram_command.h"
+#include "app/storia_command.h"
 #include "core/machine.h"
 #include "core/run.h"
+#include "core/warnings.h"
 #include "files/errors.h"
 #include "files/program.h"
 #include "files/tape.h"
@@ -37,18 +39,26 @@ constexpr int64_t kDefaultMaxSteps = 100'000'000;
 // The plain run: a program on a tape.
 const cli::TCommand kRunCommand{
     "",
-    "nastro-run [--max-steps N] [--no-loop-check] [--tape-out FILE] PROGRAMMA.mdt [NASTRO.dat]",
+    "nastro-run [--max-steps N] [--no-loop-check] [--tape-out FILE] [--storia FILE.png]\n"
+    "           PROGRAMMA.mdt [NASTRO.dat]",
     {
         {"--max-steps", "N", "numero massimo di passi (predefinito 100000000; 0: nessun limite)"},
         {"--no-loop-check", "", "non cerca i cicli infiniti: si ferma solo al limite di passi"},
         {"--tape-out", "FILE", "scrive anche il nastro finale in FILE, come file di nastro"},
+        {"--storia", "FILE",
+         "scrive anche la storia del nastro in FILE (.png): una riga per passo dall'alto in "
+         "basso, una colonna per cella, la testina in rosso; per le esecuzioni lunghe righe "
+         "scelte a intervalli regolari"},
     },
     "Esegue il programma sul nastro (senza file di nastro: su un nastro vuoto) partendo\n"
     "dallo stato della prima regola, con la testina sulla cella 0, finché nessuna regola\n"
     "si applica, finché la macchina ripete una configurazione già vista (stato, testina e\n"
     "ogni cella: non si fermerà mai) o finché sono stati eseguiti N passi.\n"
     "Stampa cinque righe: stato, passi, esito (fermata, ciclo o limite), testina, nastro;\n"
-    "poi, alla fermata o su un ciclo, una sesta riga, motivo, che ne dice la ragione.\n"
+    "poi, alla fermata o su un ciclo, una sesta riga, motivo, che ne dice la ragione;\n"
+    "infine una riga avviso per ogni regola che non si applica mai, stato che nessuna\n"
+    "regola raggiunge o movimento che non è >, < o - (la testina resta ferma), e una\n"
+    "se la testina ha fatto il giro del nastro circolare di 99999 celle.\n"
     "Codice di uscita: 0 se la macchina si è fermata, 1 se ha raggiunto il limite di\n"
     "passi, 2 in caso di errore, 3 se ripete all'infinito un ciclo.\n"};
 
@@ -78,6 +88,7 @@ struct TOptions {
   int64_t MaxSteps = kDefaultMaxSteps;
   bool LoopCheck = true;
   std::optional<std::string> TapeOut;
+  std::optional<std::string> Storia;  // the tape's history as a picture
   std::string Program;
   std::optional<std::string> Tape;
 };
@@ -91,6 +102,10 @@ std::optional<std::string> ReadRunOptions(const cli::TArguments& args, TOptions&
   if (const std::optional<std::string> out = args.Value("--tape-out")) {
     if (out->empty()) return "--tape-out vuole il nome di un file";
     options.TapeOut = *out;
+  }
+  if (const std::optional<std::string> storia = args.Value("--storia")) {
+    if (std::optional<std::string> problem = StoriaFileProblem(*storia)) return problem;
+    options.Storia = *storia;
   }
   const std::vector<std::string>& positional = args.Positional;
   if (positional.empty()) return "manca il file del programma";
@@ -162,6 +177,9 @@ int Run(int argc, char** argv) {
   if (run.End == TRunEnd::Halt) std::cout << "motivo: " << HaltReasonText(run.Halt) << '\n';
   if (run.End == TRunEnd::Loop)
     std::cout << "motivo: " << LoopReasonText(run.Mu, run.Lambda) << '\n';
+  std::cout << WarningLines(machine.Rules());
+  // The tape is a ring: on an endless tape this run would have gone otherwise.
+  if (machine.HeadWentRound()) std::cout << "avviso: la testina ha fatto il giro del nastro\n";
   std::cout << std::flush;
 
   if (options.TapeOut) {
@@ -179,6 +197,7 @@ int Run(int argc, char** argv) {
       return kFailed;
     }
   }
+  if (options.Storia && !WriteStoriaOfRun(machine, *options.Storia)) return kFailed;
   return run.End == TRunEnd::Halt ? kHalted : run.End == TRunEnd::Loop ? kLoop : kStepLimit;
 }
 

@@ -72,9 +72,10 @@ struct TCold {
   uint32_t NextLo = 0;     // lowest symbol offset the next state's row holds
   uint32_t NextWidth = 0;  // its width in bytes: v belongs when v - NextLo < NextWidth
   uint32_t NextState = 0;
-  uint16_t Short = 0;    // short runs seen since the rule was last allowed to sweep
-  uint16_t Backoff = 0;  // times demoted in a row: it then waits 2^Backoff rounds
-  uint32_t Set = 0;      // kSweep, kTravel: its sweep set in TProgram::Sets
+  uint16_t Short = 0;         // short runs seen since the rule was last allowed to sweep
+  uint16_t Backoff : 15 = 0;  // times demoted in a row: it then waits 2^Backoff rounds
+  uint16_t Stop : 1 = 0;      // a stopping point: never fast, a run stops before it
+  uint32_t Set = 0;           // kSweep, kTravel: its sweep set in TProgram::Sets
 };
 
 // The entries of one state that a sweep applies together, over the cells they read. A
@@ -202,12 +203,16 @@ struct TProgram {
         e.Sweep = 0;
       }
     for (TSweepSet& set : Sets) set.Unused = static_cast<uint32_t>(set.Members.size());
-    for (TCold& c : Cold) c.Short = c.Backoff = 0;
+    for (TCold& c : Cold) {
+      c.Short = 0;
+      c.Backoff = 0;
+    }
     Demoted.clear();
   }
   // Lets the fast loop apply the entry: its next row's address.
   void MakeFast(TEntry* e) {
     TCold& c = ColdOf(e);
+    if (c.Stop) return;  // a stopping point is met in the slower path, which stops there
     e->NextBase = Sparse ? 1 : Base(c.NextState);
     c.NextLo = Sparse ? 0 : RowLo[c.NextState];
     c.NextWidth = Sparse ? 0 : RowWidth[c.NextState];
@@ -318,6 +323,15 @@ struct TMachine::TEngine {
   int64_t Step = 0, Highest = 0;
   bool RestartPending = true;
   TReach Reach;  // of the configuration the machine stands at
+  // Stopping points (core/stop_points.cpp): the rules a run stops before, marked on the
+  // program's entries when either changes; PassStop lets the next burst's first step apply one.
+  std::vector<bool> StopRules;
+  bool HasStops = false, StopsDirty = false, PassStop = false;
+  // While any rule is marked, programs are compiled without travel sweeps: one travel sweep
+  // applies several rules, and would pass a marked one.
+  bool StopsCompiled = false;
+  const TProgram* StopsOn = nullptr;
+  void MarkStops(TProgram& prog);
 
   TEngine() : Buffer(TapeLength + 2 * kPad, Offset(kBlankId)) {
     std::fill_n(Buffer.begin(), kPad, kGuardOffset);
@@ -360,9 +374,10 @@ struct TMachine::TEngine {
   }
 
   // --- running ---
-  enum class TStop { Budget, Halt, Probe };
+  enum class TStop { Budget, Halt, Probe, StopPoint };
+  // With `stops`, ends (StopPoint) before applying a rule marked as a stopping point.
   TStop Advance(TProgram& prog, TRegs& r, int64_t maxSteps, int64_t maxWork, bool hash,
-                int64_t& done, int64_t* workDone = nullptr);
+                int64_t& done, int64_t* workDone = nullptr, bool stops = false);
   void ApplyOne(TProgram& prog, TEntry& e, TRegs& r, bool hash);
   // Notes the head's cell in its reach; after every move outside the fast loop.
   static void Reached(TRegs& r) {

@@ -269,7 +269,7 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
                                                      std::string_view start) {
   auto prog = std::make_shared<TProgram>();
   prog->Sweeps = Sweeps;
-  const bool travel = Sweeps && TravelSweeps;
+  const bool travel = Sweeps && TravelSweeps && !StopsCompiled;
   struct TIds {
     uint32_t Cur, Read, Next, Write;
     int32_t Move;
@@ -439,7 +439,7 @@ void TMachine::TEngine::ApplyOne(TProgram& prog, TEntry& e, TRegs& r, bool hash)
 
 TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, int64_t maxSteps,
                                                     int64_t maxWork, bool hash, int64_t& done,
-                                                    int64_t* workDone) {
+                                                    int64_t* workDone, bool stops) {
   done = 0;
   ++prog.Round;
   while (!prog.Demoted.empty() && prog.Demoted.front().Round <= prog.Round) {
@@ -486,6 +486,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
     const uint32_t v = *r.P;
     TEntry* e = prog.Find(r.State, v);
     if (e == nullptr || e->Real == kNoRule) return TStop::Halt;
+    if (stops && prog.ColdOf(e).Stop) return TStop::StopPoint;
     if (!e->Used) {
       e->Used = 1;
       const bool sweeps = e->Real == kSweep || e->Real == kTravel;
@@ -576,6 +577,7 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
   const auto stateIt = prog.StateIds.find(FCurrentState);
   if (stateIt == prog.StateIds.end()) return result;  // no rule is written for this state
 
+  if (e.StopsDirty || (e.HasStops && e.StopsOn != &prog)) e.MarkStops(prog);
   TRegs r = e.RegsAt(prog, FHeadPos, stateIt->second, e.Reach);
   const bool check = FLoopCheck && !e.LoopReported;
   if (check) {
@@ -607,14 +609,23 @@ TBurstResult TMachine::RunBurst(std::chrono::steady_clock::duration slice, int64
     }
     int64_t chunk = limit - steps;
     if (check) chunk = std::min(chunk, e.TortoiseStep + e.Power - e.Step);
+    // A run that starts on a stopping point it was told to pass applies that one rule first.
+    const bool pass = e.PassStop && steps == 0;
+    if (pass) chunk = 1;
     int64_t done = 0, work = 0;
-    const TEngine::TStop stop = e.Advance(
-        prog, r, chunk, std::min(kWorkPerClock, e.Every - e.WorkSince), check, done, &work);
+    const TEngine::TStop stop =
+        e.Advance(prog, r, chunk, std::min(kWorkPerClock, e.Every - e.WorkSince), check, done,
+                  &work, e.HasStops && !pass);
+    if (pass) e.PassStop = false;
     e.WorkSince += work;
     steps += done;
     e.Step += done;
     if (stop == TEngine::TStop::Halt) {
       result.End = TBurstEnd::NoRule;
+      break;
+    }
+    if (stop == TEngine::TStop::StopPoint) {
+      result.End = TBurstEnd::StopPoint;
       break;
     }
     if (stop == TEngine::TStop::Probe && e.ConfirmProbe()) {

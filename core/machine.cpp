@@ -113,6 +113,13 @@ bool TMachine::HeadWentRound() const {
   return !FEngine->RestartPending && FEngine->Reach.WentRound();
 }
 
+TTapeRun TMachine::HeadReach() const {
+  if (FEngine->RestartPending) return {FHeadPos, 1};
+  const TReach& r = FEngine->Reach;
+  if (r.WentRound()) return {TapeIndex(r.Min), TapeLength};
+  return {TapeIndex(r.Min), static_cast<int32_t>(r.Max - r.Min + 1)};
+}
+
 std::vector<bool> TMachine::UsedRules() const {
   std::vector<bool> used(FRules.size());
   const TEngine& e = *FEngine;

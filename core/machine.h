@@ -59,6 +59,7 @@ enum class TBurstEnd {
   StepLimit,    // maxSteps rules were applied (FFastMode still true)
   Loop,         // only with the loop check on: the configuration reached repeats an
                 // earlier one, so the machine never halts (see TMachine::Loop)
+  StopPoint,    // the rule that applies next is a stopping point (SetStopRules): not applied
 };
 
 // Why the machine cannot step: no rule is written for this state and this symbol
@@ -143,6 +144,13 @@ class TMachine {
   TBurstResult RunBurst(std::chrono::steady_clock::duration slice,
                         int64_t maxSteps = std::numeric_limits<int64_t>::max());
 
+  // Stopping points: the rules (by index in Rules(), true for marked) before which any burst
+  // ends with TBurstEnd::StopPoint, the rule not applied. PassStopPoint lets the next burst
+  // apply one first: a run started where it stopped goes on. Marked rules take the slower
+  // path; the others keep their speed.
+  void SetStopRules(std::vector<bool> marked);
+  void PassStopPoint();
+
   // --- Understanding a run ---------------------------------------------------------
   // A reset point is where the step count starts at 0 and the history begins: any
   // change of the configuration from outside a run makes one (SetCurrentState or
@@ -186,6 +194,9 @@ class TMachine {
   // Whether the head has been on every one of the TapeLength cells since the last reset
   // point, as of the step the machine stands at (after going back too).
   bool HeadWentRound() const;
+  // The cells the head has been on since the last reset point, as of the step the machine
+  // stands at: one circular run (the whole tape once it went round).
+  TTapeRun HeadReach() const;
 
   // Which rules have been applied since the last reset point (or since the rules last
   // changed), indexed like Rules(). Always kept; costs nothing per step.

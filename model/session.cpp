@@ -6,6 +6,7 @@
 
 #include "check/check.h"
 #include "core/text.h"
+#include "core/trace.h"
 #include "files/program.h"
 #include "ui/logic/cell_text.h"
 #include "ui/logic/program_and_tape.h"
@@ -40,8 +41,22 @@ std::string TSession::StepsText() const {
 
 std::string TSession::ReasonText() const {
   const TLabelTone tone = FRun.Label();
-  return ui::ReasonText(tone, tone == TLabelTone::Halted ? FMachine.HaltReason() : std::nullopt,
-                        tone == TLabelTone::Looping ? FMachine.Loop() : std::nullopt);
+  if (FAtStop && tone == TLabelTone::Normal && MarkedRow() >= 0)
+    return ui::StopPointText(MarkedRow() + 1);
+  return ui::WithTapeRound(
+      ui::ReasonText(tone, tone == TLabelTone::Halted ? FMachine.HaltReason() : std::nullopt,
+                     tone == TLabelTone::Looping ? KnownLoop() : std::nullopt),
+      FMachine.HeadWentRound());
+}
+
+std::optional<TLoop> TSession::KnownLoop() const {
+  if (std::optional<TLoop> loop = FMachine.Loop()) return loop;
+  if (FAnnounced && FMachine.Steps() >= FAnnounced->ProvenAt) return FAnnounced;
+  return std::nullopt;
+}
+
+TTrace TSession::Trace() {
+  return TraceHistory(FMachine);
 }
 
 int32_t TSession::MarkedRow() const {
@@ -121,6 +136,9 @@ TChange TSession::EnsureStripCells(int32_t count) {
 TChange TSession::InsertRow(int32_t& row) {
   if (row < 0 || row >= ProgramRows()) return {};
   FRows.insert(FRows.begin() + row, TProgramRow{});
+  StopRowsFit();
+  FStopRows.insert(FStopRows.begin() + row, false);
+  FStopRows.pop_back();
   ReadRules();  // the mark goes with the rows
   return {.Program = true};
 }
@@ -137,6 +155,8 @@ TChange TSession::MoveRowUp(int32_t& row) {
     return {};
   }
   std::swap(FRows[row - 1], FRows[row]);
+  StopRowsFit();
+  FStopRows.swap(FStopRows[row - 1], FStopRows[row]);
   --row;
   ReadRules();
   return {.Program = true};
@@ -148,6 +168,8 @@ TChange TSession::MoveRowDown(int32_t& row) {
     return {};
   }
   std::swap(FRows[row + 1], FRows[row]);
+  StopRowsFit();
+  FStopRows.swap(FStopRows[row + 1], FStopRows[row]);
   ++row;
   ReadRules();
   return {.Program = true};
@@ -158,6 +180,9 @@ TChange TSession::DeleteRow(int32_t& row) {
   // The grid keeps its number of rows: an empty one comes in at the bottom.
   FRows.erase(FRows.begin() + row);
   FRows.emplace_back();
+  StopRowsFit();
+  FStopRows.erase(FStopRows.begin() + row);
+  FStopRows.push_back(false);
   ReadRules();
   return {.Program = true};
 }
@@ -206,13 +231,36 @@ TChange TSession::Drive(TRunEvent event, int speed, TLabelTone at) {
 
 TChange TSession::NewRun() {
   FMachine.RestartHistory();
+  FAtStop = false;
+  FAnnounced.reset();
+  FWatch.Restart();
+  FWatch.Observe(FMachine);
   TChange c = Drive(TRunEvent::StateSet);
   FGoToText.clear();
   c.Configuration = c.GoTo = true;
   return c;
 }
 
+TChange TSession::ToggleStopPoint(int32_t row) {
+  if (row < 0 || row >= ProgramRows()) return {};
+  StopRowsFit();
+  FStopRows[row] = !FStopRows[row];
+  ReadRules();
+  return {.Program = true};
+}
+
+bool TSession::StopPoint(int32_t row) const {
+  return row >= 0 && static_cast<size_t>(row) < FStopRows.size() && FStopRows[row];
+}
+
+void TSession::StopRowsFit() {
+  FStopRows.resize(FRows.size(), false);
+}
+
 TChange TSession::Step() {
+  // "Passo" applies the rule that applies next, a stopping point too.
+  FMachine.PassStopPoint();
+  FAtStop = false;
   TChange c = Drive(TRunEvent::Step);
   c |= Tick(std::chrono::steady_clock::duration::zero());
   return c |= Drive(TRunEvent::StepDone);
@@ -220,11 +268,14 @@ TChange TSession::Step() {
 
 TChange TSession::Start(int speed) {
   // A proven loop never ends: running on would only run unseen for ever.
-  if (FMachine.Loop()) {
+  if (KnownLoop()) {
     TChange c = Drive(TRunEvent::Loop);
     c.Configuration = true;
     return c;
   }
+  // A run started where a stopping point stopped the last one goes on past it.
+  FMachine.PassStopPoint();
+  FAtStop = false;
   return Drive(TRunEvent::Start, speed);
 }
 
@@ -259,6 +310,26 @@ TChange TSession::Tick(std::chrono::steady_clock::duration slice,
     FMachine.FFastMode = FRun.FastMode();
     const TBurstResult r = FMachine.RunBurst(slice);
     if (r.Steps > 0) applied = true;
+    if (r.End == TBurstEnd::StopPoint) {
+      c |= Drive(TRunEvent::Stop);
+      FAtStop = true;
+      break;
+    }
+    if (!FRun.FastMode() && r.Steps > 0) {
+      // One step, by hand or at a timed speed: a repeated configuration is announced at the
+      // very step it repeats.
+      // Once announced, the loop's later repeats are the same loop: reported once.
+      const std::optional<TLoop> loop = FWatch.Observe(FMachine);
+      if (loop && !FAnnounced) {
+        FAnnounced = loop;
+        c |= Drive(TRunEvent::Loop);
+        break;
+      }
+      // The engine's own proof of the loop already announced stops nothing again.
+      if (r.End == TBurstEnd::Loop && FAnnounced && FMachine.Loop() &&
+          FMachine.Loop()->Mu == FAnnounced->Mu && FMachine.Loop()->Lambda == FAnnounced->Lambda)
+        break;
+    }
     if (r.End == TBurstEnd::NoRule) {
       // A burst that ran into the end leaves the halt to the next tick.
       if (!applied) c |= Drive(TRunEvent::Halt);
@@ -277,6 +348,11 @@ TChange TSession::Tick(std::chrono::steady_clock::duration slice,
 }
 
 TChange TSession::ShowArrival(bool justProvedLoop) {
+  FAtStop = false;
+  // Going back forgets, for the watch, the steps that may now be made otherwise; before the
+  // announced loop's step the loop is not known there yet.
+  FWatch.Observe(FMachine);
+  if (FAnnounced && FMachine.Steps() < FAnnounced->ProvenAt) FAnnounced.reset();
   TChange c = Drive(TRunEvent::Travel, 0, ui::ToneAt(justProvedLoop));
   c.Configuration = true;
   return c;
@@ -285,7 +361,7 @@ TChange TSession::ShowArrival(bool justProvedLoop) {
 TChange TSession::Back() {
   ReadRulesIfTyped();
   if (!FMachine.StepBack()) return {};
-  const std::optional<TLoop> loop = FMachine.Loop();
+  const std::optional<TLoop> loop = KnownLoop();
   return ShowArrival(loop && loop->ProvenAt == FMachine.Steps());
 }
 
@@ -297,7 +373,7 @@ TChange TSession::GoToStep(const std::string& typed) {
   // A step beyond the last one reached goes to the last one.
   const int64_t target = std::min(*step, FMachine.HighestStep());
   if (target != FMachine.Steps() && FMachine.GoToStep(target)) {
-    const std::optional<TLoop> loop = FMachine.Loop();
+    const std::optional<TLoop> loop = KnownLoop();
     c |= ShowArrival(loop && loop->ProvenAt == FMachine.Steps());
   }
   FGoToText = ui::GroupThousands(FMachine.Steps());
@@ -322,6 +398,8 @@ std::optional<TChange> TSession::LoadProgram(const std::string& path) {
   const std::vector<TRule>& loaded = FMachine.Rules();
   const auto n = static_cast<int32_t>(loaded.size());
   FRows.resize(std::max(ProgramRows(), n + kRowsBelowProgram));
+  // Stopping points live with the open program: a program file cannot hold them.
+  FStopRows.assign(FRows.size(), false);
   for (int32_t i = 0; i < ProgramRows(); ++i) {
     if (i < n) {
       const TRule& r = loaded[i];
@@ -381,6 +459,7 @@ TChange TSession::Clear() {
   for (TProgramRow& row : FRows) row[0].clear(), row[2].clear();
   CollectStates();
   for (TProgramRow& row : FRows) row = {};
+  FStopRows.assign(FRows.size(), false);
   ReadRules();
   FMachine.ClearInputTape();
   InputToStrip();
@@ -423,7 +502,17 @@ void TSession::ReadRules() {
                      TrimBlanks(row[4])});
     FRuleRows.push_back(r);
   }
+  if (rules != FMachine.Rules()) {
+    // A repeat proves a loop only under one set of rules.
+    FWatch.Restart();
+    FAnnounced.reset();
+  }
   FMachine.SetRules(std::move(rules));
+  FWatch.Observe(FMachine);
+  StopRowsFit();
+  std::vector<bool> stops(FRuleRows.size());
+  for (size_t j = 0; j < FRuleRows.size(); ++j) stops[j] = FStopRows[FRuleRows[j]];
+  FMachine.SetStopRules(std::move(stops));
   FTyped = false;
   // An edit can make a rule apply where the machine halted, or undo the proof of a loop: the
   // label then no longer has anything to explain.

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "core/repeat_watch.h"
+#include "core/trace.h"
 #include "files/cases.h"
 #include "files/tape.h"
 #include "ui/logic/run_state.h"
@@ -79,6 +81,8 @@ class TSession {
   int32_t MarkedRow() const;
   // What "Vai al passo" shows: empty at the start of a run, the step reached after going to one.
   const std::string& GoToText() const { return FGoToText; }
+  // The run's rows of tape for "Storia", from the kept history; the machine stays where it is.
+  TTrace Trace();
   // The diagram's program: the rules, and the initial state while there are rules.
   const std::string& DiagramInitialState() const;
 
@@ -105,6 +109,12 @@ class TSession {
   TChange DeleteStripCell(int32_t cell);
   // The initial-state box chosen, left or Enter: the machine starts a new run in that state.
   TChange SetInitialState(const std::string& typed);
+
+  // Stopping points: F9 marks or unmarks a row; any run stops before applying the rule of a
+  // marked row ("Punto di arresto: …"); "Passo" and "Avvia" go on past it. They live with the
+  // open program (a program file cannot hold them): a load and "Pulisci" clear them.
+  TChange ToggleStopPoint(int32_t row);
+  bool StopPoint(int32_t row) const;
 
   // --- Running ------------------------------------------------------------------------
   // "Passo": one step whatever the speed; a clock that runs keeps running.
@@ -174,6 +184,15 @@ class TSession {
   bool FTyped = false;             // rows typed since the rules were last read
   std::string FInitialState, FInitialStateText;
   std::string FGoToText;
+  // Stopping points by grid row, moved with the rows; a run stopped at one.
+  std::vector<bool> FStopRows;
+  bool FAtStop = false;
+  void StopRowsFit();
+  // Runs made step by step: the loop announced at the step it repeats (core/repeat_watch.h),
+  // and the loop known where the machine stands (the engine's, else the announced one).
+  TRepeatWatch FWatch;
+  std::optional<TLoop> FAnnounced;
+  std::optional<TLoop> KnownLoop() const;
 };
 
 }  // namespace nastro

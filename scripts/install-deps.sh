@@ -5,6 +5,7 @@ packages=(
   build-essential cmake pkg-config
   libgtk2.0-dev
   libgraphviz-dev
+  libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils imagemagick

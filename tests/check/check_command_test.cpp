@@ -71,13 +71,15 @@ TEST(CheckCommand, GradesAClass) {
 }
 
 // --coverage: after each program's line the rules no case applied, as the program
-// file writes them; none for a program whose every rule ran.
+// file writes them; none for a program whose every rule ran. The program's warnings follow.
 TEST(CheckCommand, Coverage) {
   const TResult r = RunNastro({"--check", "primo-uno.casi", "--coverage", "fabio.mdt", "carla.mdt",
                                "elena.mdt", "anna.mdt"});
   EXPECT_EQ(r.Out,
             "fabio.mdt: 4/4\n"
             "  regole mai usate: (cerca,2,cerca,_,<) (salta,_,cerca,1,>)\n"
+            "  avviso: lo stato «salta» (la regola 5) non si raggiunge mai: nessuna regola vi "
+            "porta dallo stato iniziale «cerca»\n"
             "carla.mdt: 2/4\n"
             "  regole mai usate: nessuna\n"
             "  riga 5: atteso 0 _ 0 1, ottenuto 0 _ 0 | fine dopo 5 passi\n"

@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/preamble.sh"
 btn_step="208 28"
 btn_load_program="76 68"
-btn_diagram="753 68"
+btn_diagram="679 68"
 
 # How many pixels of the diagram window show colour $1, in a fresh screenshot.
 count_colour() {

@@ -27,13 +27,25 @@ TEST(RunTexts, NumbersAreGroupedByThreesWithDots) {
 TEST(RunTexts, WhyTheMachineStopped) {
   EXPECT_EQ(HaltText({"H", ""}), "Nessuna regola per lo stato «H» con il simbolo «_»");
   EXPECT_EQ(HaltText({"q0", "1"}), "Nessuna regola per lo stato «q0» con il simbolo «1»");
+  // No state at all: the initial state was never chosen.
+  EXPECT_EQ(HaltText({"", "0"}),
+            "Manca lo stato iniziale: scegline uno nella casella «Stato iniziale»");
   EXPECT_EQ(LoopText({12345, 99999, 212343}),
-            "Ciclo infinito: dal passo 12.345 la macchina ripete all'infinito gli stessi 99.999 "
+            "Ciclo infinito: dal passo 12.345 la macchina ripete per sempre gli stessi 99.999 "
             "passi");
   EXPECT_EQ(LoopText({0, 2, 2}),
-            "Ciclo infinito: dal passo 0 la macchina ripete all'infinito gli stessi 2 passi");
+            "Ciclo infinito: dal passo 0 la macchina ripete per sempre gli stessi 2 passi");
   EXPECT_EQ(LoopText({3, 1, 4}),
-            "Ciclo infinito: dal passo 3 la macchina ripete all'infinito lo stesso passo");
+            "Ciclo infinito: dal passo 3 la macchina ripete per sempre lo stesso passo");
+
+  // Round the circular tape: said after the halt's or the loop's words, or alone.
+  EXPECT_EQ(WithTapeRound("", false), "");
+  EXPECT_EQ(WithTapeRound("", true),
+            "Attenzione: la testina ha fatto il giro del nastro (99.999 celle)");
+  EXPECT_EQ(WithTapeRound(HaltText({"H", ""}), true),
+            "Nessuna regola per lo stato «H» con il simbolo «_»; la testina ha fatto il giro del "
+            "nastro (99.999 celle)");
+  EXPECT_EQ(WithTapeRound(HaltText({"H", ""}), false), HaltText({"H", ""}));
 
   // The words follow the label: nothing while the machine runs normally.
   const THalt halt{"H", ""};

@@ -451,3 +451,119 @@ TEST(Session, ACheckTakesTheCasesAndTheProgramAsTheGridHoldsIt) {
 
 }  // namespace
 }  // namespace nastro
+
+namespace nastro {
+namespace {
+
+// Stopping points: a fast run and a timed run stop before the marked row's rule with the
+// explanation; "Passo" and "Avvia" go on past it; the mark moves with its row and a load
+// clears it.
+TEST(SessionStopPoints, EveryRunStopsBeforeTheMarkedRuleAndGoesOnPastIt) {
+  TSession s;
+  // Walks right writing 1 five times (a, b, c, d, e), then halts in f.
+  Type(s, {{"a", "", "b", "1", ">"},
+           {"b", "", "c", "1", ">"},
+           {"c", "", "d", "1", ">"},
+           {"d", "", "e", "1", ">"},
+           {"e", "", "f", "1", ">"}});
+  s.SetInitialState("a");
+  s.ToggleStopPoint(2);
+  EXPECT_TRUE(s.StopPoint(2));
+  const auto runFast = [&] {
+    s.Start(0);
+    // A burst that ran into the end leaves the halt to the next tick.
+    for (int i = 0; i < 5 && s.Run().Clock(); ++i)
+      s.Tick(std::chrono::milliseconds(50), [](const TChange&) { return true; });
+  };
+  runFast();
+  EXPECT_EQ(s.Machine().Steps(), 2);
+  EXPECT_FALSE(s.Run().Clock());
+  EXPECT_EQ(s.MarkedRow(), 2);
+  EXPECT_EQ(s.ReasonText(), "Punto di arresto: la regola della riga 3 sta per essere applicata");
+  // "Avvia" again goes on past it, to the halt.
+  runFast();
+  EXPECT_EQ(s.Machine().Steps(), 5);
+  EXPECT_EQ(s.Tone(), TLabelTone::Halted);
+  // Timed: one step per tick, and the tick before the marked rule stops the clock.
+  s.Reset();
+  s.Start(1);
+  for (int i = 0; i < 5 && s.Run().Clock(); ++i) s.Tick(std::chrono::milliseconds(0));
+  EXPECT_EQ(s.Machine().Steps(), 2);
+  EXPECT_FALSE(s.Run().Clock());
+  EXPECT_NE(s.ReasonText().find("Punto di arresto"), std::string::npos);
+  // "Passo" applies the marked rule.
+  s.Step();
+  EXPECT_EQ(s.Machine().Steps(), 3);
+  EXPECT_EQ(s.ReasonText(), "");
+  // The mark goes with its row; a row above inserted moves it down.
+  int32_t row = 0;
+  s.InsertRow(row);
+  EXPECT_TRUE(s.StopPoint(3));
+  EXPECT_FALSE(s.StopPoint(2));
+  row = 3;
+  s.MoveRowUp(row);
+  EXPECT_TRUE(s.StopPoint(2));
+  s.DeleteRow(row);
+  EXPECT_FALSE(s.StopPoint(2));
+  // Unmarked, nothing stops.
+  s.ToggleStopPoint(1);
+  s.ToggleStopPoint(1);
+  s.Reset();
+  runFast();
+  EXPECT_EQ(s.Tone(), TLabelTone::Halted);
+}
+
+}  // namespace
+}  // namespace nastro
+
+namespace nastro {
+namespace {
+
+// Eight states handing over on the spot: configuration 0 comes back at step 8. Stepped by hand
+// or at a timed speed the loop is announced at step 8 itself (the engine's cheaper check sees it
+// at step 15), with the same μ and λ; stepping on does not announce it again.
+TEST(SessionLoops, AnnouncedAtTheStepTheyRepeatWhenSteppedOrTimed) {
+  std::vector<TProgramRow> rows;
+  for (int i = 0; i < 8; ++i)
+    rows.push_back({"s" + std::to_string(i), "", "s" + std::to_string((i + 1) % 8), "", "-"});
+  TSession s;
+  s.EnsureProgramRows(12);
+  Type(s, rows);
+  s.SetInitialState("s0");
+  const std::string words =
+      "Ciclo infinito: dal passo 0 la macchina ripete per sempre gli stessi 8 passi";
+  for (int i = 0; i < 7; ++i) s.Step();
+  EXPECT_EQ(s.Tone(), TLabelTone::Normal);
+  s.Step();
+  EXPECT_EQ(s.Machine().Steps(), 8);
+  EXPECT_EQ(s.Tone(), TLabelTone::Looping);
+  EXPECT_EQ(s.ReasonText(), words);
+  for (int i = 0; i < 10; ++i) {
+    s.Step();
+    EXPECT_EQ(s.Tone(), TLabelTone::Normal) << s.Machine().Steps();
+  }
+  // Back to step 8: the loop is shown there again; "Avvia" shows it rather than run unseen.
+  s.GoToStep("8");
+  EXPECT_EQ(s.Tone(), TLabelTone::Looping);
+  s.Start(0);
+  EXPECT_FALSE(s.Run().Clock());
+  EXPECT_EQ(s.ReasonText(), words);
+
+  // Timed: the clock stops at step 8.
+  s.Reset();
+  s.Start(1);
+  for (int i = 0; i < 20 && s.Run().Clock(); ++i) s.Tick(std::chrono::milliseconds(0));
+  EXPECT_EQ(s.Machine().Steps(), 8);
+  EXPECT_EQ(s.Tone(), TLabelTone::Looping);
+  EXPECT_EQ(s.ReasonText(), words);
+  // At speed 0 the engine's check stops the run where it proves the loop, as before.
+  s.Reset();
+  s.Start(0);
+  for (int i = 0; i < 5 && s.Run().Clock(); ++i)
+    s.Tick(std::chrono::milliseconds(50), [](const TChange&) { return true; });
+  EXPECT_EQ(s.Tone(), TLabelTone::Looping);
+  EXPECT_EQ(s.ReasonText(), words);
+}
+
+}  // namespace
+}  // namespace nastro

@@ -87,9 +87,10 @@ TEST(Runner, StepLimit) {
       // Without the loop check a machine that never halts stops at the default of
       // 100,000,000 steps.
       {{"--no-loop-check", Fixture("loop.mdt")}, Lines("s", 100000000, false, 0, ""), 1},
-      // A loop longer than the limit lets the check prove (99,999 steps) is a limit.
+      // A loop longer than the limit lets the check prove (99,999 steps) is a limit; the
+      // head went round the circular tape on the way.
       {{"--max-steps", "100000", Fixture("sweep-forever.mdt")},
-       Lines("s", 100000, false, 1, ""),
+       Lines("s", 100000, false, 1, "") + "avviso: la testina ha fatto il giro del nastro\n",
        1},
   };
   for (const TCase& c : cases) {
@@ -118,10 +119,12 @@ TEST(Runner, EndlessLoops) {
       // Round the blank circular tape: 99,999 steps, seen again after 131,071 + 99,999.
       {{Fixture("sweep-forever.mdt")},
        Lines("s", 231070, std::string("ciclo"), 31072, "") +
-           "motivo: dal passo 0 ripete un ciclo di 99999 passi\n"},
+           "motivo: dal passo 0 ripete un ciclo di 99999 passi\n"
+           "avviso: la testina ha fatto il giro del nastro\n"},
       {{"--max-steps", "231070", Fixture("sweep-forever.mdt")},
        Lines("s", 231070, std::string("ciclo"), 31072, "") +
-           "motivo: dal passo 0 ripete un ciclo di 99999 passi\n"},
+           "motivo: dal passo 0 ripete un ciclo di 99999 passi\n"
+           "avviso: la testina ha fatto il giro del nastro\n"},
   };
   for (const TCase& c : cases) {
     const TResult r = RunNastro(c.Args);
@@ -129,6 +132,52 @@ TEST(Runner, EndlessLoops) {
     EXPECT_EQ(r.Err, "");
     EXPECT_EQ(r.Status, 3) << c.Args.back();
   }
+}
+
+// After the run, a line for each thing in the program a student should know: a rule that never
+// applies, a state that no rule reaches from the first rule's state.
+TEST(Runner, WarningsFollowTheRun) {
+  const TResult r = RunNastro({Fixture("warnings.mdt")});
+  EXPECT_EQ(r.Out, Halted("h", 2, 1, "1 ", "_") +
+                       "avviso: la regola 2 non si applica mai: la regola 1, prima, ha lo stesso "
+                       "stato «a» e lo stesso simbolo «_»\n"
+                       "avviso: lo stato «z» (la regola 4) non si raggiunge mai: nessuna regola "
+                       "vi porta dallo stato iniziale «a»\n");
+  EXPECT_EQ(r.Status, 0);
+}
+
+// --storia: the run prints its lines as always and writes the tape's history as a PNG; a
+// value that is missing, not a .png, or given to a command that makes no run is refused.
+TEST(Runner, StoriaWritesThePictureBesideTheRun) {
+  TTempDir dir;
+  const std::string png = dir.File("storia.png");
+  const TResult r =
+      RunNastro({"--storia", png, Fixture("increment.mdt"), Fixture("increment.dat")});
+  EXPECT_EQ(r.Out, Halted("h", 8, 1, "1 1 0 0 ", "1"));
+  EXPECT_EQ(r.Status, 0);
+  std::ifstream in(png, std::ios::binary);
+  std::string head(8, '\0');
+  in.read(head.data(), 8);
+  EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+  const TResult same =
+      RunNastro({Fixture("increment.mdt"), "--storia=" + png, Fixture("increment.dat")});
+  EXPECT_EQ(same.Out, r.Out);
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {Fixture("increment.mdt"), "--storia"},
+           {"--storia", dir.File("storia.svg"), Fixture("increment.mdt")},
+           {"--storia=", Fixture("increment.mdt")},
+           {"--storia", png, "--check", "x.casi", Fixture("increment.mdt")},
+           {"--storia", png, "--diagram", dir.File("d.svg"), Fixture("increment.mdt")}}) {
+    const TResult bad = RunNastro(args);
+    EXPECT_EQ(bad.Status, 2) << args[1];
+    EXPECT_NE(bad.Err.find("storia"), std::string::npos) << bad.Err;
+  }
+  // A file that cannot be written: the run's lines, then why, and status 2.
+  const TResult unwritable =
+      RunNastro({"--storia", dir.File("no/such.png"), Fixture("increment.mdt")});
+  EXPECT_EQ(unwritable.Status, 2);
+  EXPECT_NE(unwritable.Err.find("no/such.png"), std::string::npos);
 }
 
 TEST(Runner, TapeOutWritesTheFinalWorkTape) {

@@ -409,6 +409,26 @@ TEST_P(ClearAllTest, PulisciAsksAndOnYesEmptiesEverything) {
   EXPECT_EQ(frm->cmbInitialState.ItemCount(), 1);
 }
 
+// The movement cell is a list: typing one of its signs picks it, with the keys a keyboard
+// needs for it (Shift where the sign is a shifted key).
+TEST_F(EditingTest, TypingAMovementSignPicksIt) {
+  Grid().SetFocus(4);
+  Settle();
+  for (const guint keyval : {GDK_KEY_greater, GDK_KEY_less, GDK_KEY_minus, GDK_KEY_greater}) {
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n));
+    const GdkModifierType mods = keys[0].level == 1 ? GDK_SHIFT_MASK : GdkModifierType(0);
+    g_free(keys);
+    Key(keyval, mods);
+    const std::string sign(1, static_cast<char>(gdk_keyval_to_unicode(keyval)));
+    EXPECT_EQ(Cell(0, 4), sign);
+  }
+  // Anything else leaves the cell as it is.
+  Key(GDK_KEY_x);
+  EXPECT_EQ(Cell(0, 4), ">");
+}
+
 INSTANTIATE_TEST_SUITE_P(Editing, ClearAllTest, ::testing::Values(IDYES, IDNO),
                          [](const auto& info) { return info.param == IDYES ? "Yes" : "No"; });
 

@@ -112,6 +112,21 @@ TEST_F(KeyboardTest, CtrlTabMovesBetweenTheGroupsBothWays) {
   }
 }
 
+// Tab from "Ferma" reaches "Indietro", then the speed and "Vai al passo"; Ctrl+Tab from "Vai al
+// passo" goes on to the next group as from any run button.
+TEST_F(KeyboardTest, TabAndCtrlTabReachIndietroAndVaiAlPasso) {
+  gtk_widget_grab_focus(frm->btnStop.Widget());
+  Settle();
+  Key(GDK_KEY_Tab);
+  EXPECT_TRUE(FocusIn(frm->btnBack));
+  Key(GDK_KEY_Tab);
+  EXPECT_TRUE(FocusIn(frm->cmbSpeed));
+  Key(GDK_KEY_Tab);
+  EXPECT_TRUE(FocusIn(frm->edtGoToStep));
+  Key(GDK_KEY_Tab, GDK_CONTROL_MASK);
+  EXPECT_TRUE(FocusIn(frm->btnHelp));
+}
+
 TEST_F(KeyboardTest, CtrlTabEntersTheGridAtTheCurrentRowAndLeavesItCleaned) {
   TypeInto(Grid(), 3 * 5 + 1, "q 1");
   Key(GDK_KEY_Tab, GDK_CONTROL_MASK);

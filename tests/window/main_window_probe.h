@@ -41,8 +41,18 @@ class TfrmMainProbe {
   // Editing: where the row and strip commands act.
   static int32_t& CurrentRow(TfrmMain& f) { return f.FCurrentRow; }
   static int32_t& CurrentCell(TfrmMain& f) { return f.FCurrentCell; }
+  static void EnsureProgramRows(TfrmMain& f, int32_t rows) {
+    f.Refresh(f.FSession.EnsureProgramRows(rows));
+  }
+  static TCellRect ProgramCellGeometry(const TfrmMain& f, int cell) {
+    return f.ProgramCellGeometry(cell);
+  }
   // The diagram window, once "Diagramma" made it.
   static TfrmDiagram* Diagram(TfrmMain& f) { return f.FDiagram.get(); }
+  // The grid's warnings by row.
+  static const std::vector<std::string>& RowWarnings(const TfrmMain& f) { return f.FRowWarnings; }
+  // "Storia": its window, once made.
+  static TfrmStoria* Storia(TfrmMain& f) { return f.FStoria.get(); }
   // "Verifica": the results window, once made.
   static TfrmCheck* CheckWindow(TfrmMain& f) { return f.FCheckWindow.get(); }
 };

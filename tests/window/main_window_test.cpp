@@ -182,36 +182,56 @@ TEST_F(MainWindowTest, TabOrderFollowsTheCommands) {
   std::vector<GtkWidget*> got;
   for (GList* l = chain; l != nullptr; l = l->next) got.push_back(GTK_WIDGET(l->data));
   g_list_free(chain);
+  // The controls added to the first design stand beside the ones they work with, before the
+  // grid, whose cells Tab walks one by one and never leaves.
   const std::vector<GtkWidget*> expected = {
-      frm->btnReset.Widget(),
-      frm->btnStep.Widget(),
-      frm->btnStart.Widget(),
-      frm->btnStop.Widget(),
-      frm->cmbSpeed.Widget(),
-      frm->btnHelp.Widget(),
-      frm->btnLoadProgram.Widget(),
-      frm->btnSaveProgram.Widget(),
-      frm->btnAzzeraProgram.Widget(),
-      frm->btnInsertProgram.Widget(),
-      frm->btnAppendProgram.Widget(),
-      frm->btnMoveUpProgram.Widget(),
-      frm->btnMoveDownProgram.Widget(),
-      frm->btnDeleteProgram.Widget(),
-      frm->cmbInitialState.Widget(),
-      frm->sbProgram.Widget(),
-      frm->sbInput.Widget(),
-      frm->btnLoadInput.Widget(),
-      frm->btnSaveInput.Widget(),
-      frm->btnTrasferisci.Widget(),
-      frm->btnInsertSymbol.Widget(),
+      frm->btnReset.Widget(),         frm->btnStep.Widget(),
+      frm->btnStart.Widget(),         frm->btnStop.Widget(),
+      frm->btnBack.Widget(),          frm->cmbSpeed.Widget(),
+      frm->edtGoToStep.Widget(),      frm->btnHelp.Widget(),
+      frm->btnLoadProgram.Widget(),   frm->btnSaveProgram.Widget(),
+      frm->btnAzzeraProgram.Widget(), frm->btnCheck.Widget(),
+      frm->btnDiagram.Widget(),       frm->btnStoria.Widget(),
+      frm->btnInsertProgram.Widget(), frm->btnAppendProgram.Widget(),
+      frm->btnMoveUpProgram.Widget(), frm->btnMoveDownProgram.Widget(),
+      frm->btnDeleteProgram.Widget(), frm->cmbInitialState.Widget(),
+      frm->sbProgram.Widget(),        frm->sbInput.Widget(),
+      frm->btnLoadInput.Widget(),     frm->btnSaveInput.Widget(),
+      frm->btnTrasferisci.Widget(),   frm->btnInsertSymbol.Widget(),
       frm->btnDeleteSymbol.Widget(),
-      // The controls added to the first design come after its own.
-      frm->btnBack.Widget(),
-      frm->btnCheck.Widget(),
-      frm->btnDiagram.Widget(),
-      frm->edtGoToStep.Widget(),
   };
   EXPECT_EQ(got, expected);
+}
+
+TEST_F(MainWindowTest, RunButtonsNameTheirKeysInAShownHint) {
+  for (const TButton* b : {&frm->btnStep, &frm->btnStart, &frm->btnStop, &frm->btnBack}) {
+    SCOPED_TRACE(b->Caption());
+    EXPECT_TRUE(gtk_widget_get_has_tooltip(b->Widget()));
+    EXPECT_NE(b->Hint().find("F"), std::string::npos);
+  }
+  EXPECT_EQ(frm->btnStep.Hint(), "Avanza di un passo (F10)");
+  EXPECT_EQ(frm->btnStart.Hint(), "Avvia l'esecuzione automatica (F5)");
+  EXPECT_EQ(frm->btnStop.Hint(), "Ferma l'esecuzione automatica (Maiusc+F5)");
+}
+
+// Long numbers are read whole: the counter's last digits do not slide under the explanation,
+// and "Vai al passo" shows a step of thirteen characters without scrolling it.
+TEST_F(MainWindowTest, LongStepNumbersShowWhole) {
+  ShowAndSettle();
+  frm->lblSteps.SetCaption("Passi: 999.999.999.999");
+  frm->edtGoToStep.SetText("1.073.741.821");
+  RunLoopFor(30);
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(frm->lblSteps.Label())), &width,
+                              &height);
+  EXPECT_LE(frm->lblSteps.Left() + width, frm->lblReason.Left());
+  EXPECT_LE(frm->lblSteps.Left() + width, frm->lblSteps.Left() + frm->lblSteps.Width());
+  GtkEntry* entry = GTK_ENTRY(frm->edtGoToStep.Widget());
+  pango_layout_get_pixel_size(gtk_entry_get_layout(entry), &width, &height);
+  GtkAllocation box;
+  gtk_widget_get_allocation(frm->edtGoToStep.Widget(), &box);
+  // The frame and the inner border take a few pixels on each side.
+  EXPECT_LE(width + 10, box.width);
 }
 
 TEST_F(MainWindowTest, LayoutFollowsTheClientWidth) {

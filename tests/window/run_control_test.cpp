@@ -197,6 +197,35 @@ TEST_F(RunControlTest, OfTwoRulesForOneConfigurationTheHigherApplies) {
   EXPECT_EQ(Machine().WorkCell(0), "1");
 }
 
+// A rule that never applies and a state never reached are marked in the grid with the text its
+// tooltip shows; the mark of the rule that applies next stays on top.
+TEST_F(RunControlTest, WarningsAreMarkedInTheGrid) {
+  SetGrid({{"r", "", "s", "", "-"},
+           {"s", "", "t", "1", "-"},
+           {"s", "", "u", "2", "-"},
+           {"z", "", "r", "", ">"}});
+  StartAt("r");
+  const std::vector<std::string>& warnings = TfrmMainProbe::RowWarnings(*frm);
+  ASSERT_GE(warnings.size(), 4u);
+  EXPECT_EQ(warnings[0], "");
+  EXPECT_EQ(warnings[2],
+            "Attenzione: la regola 3 non si applica mai: la regola 2, prima, ha lo stesso stato "
+            "«s» e lo stesso simbolo «_»");
+  EXPECT_EQ(warnings[3],
+            "Attenzione: lo stato «z» (la regola 4) non si raggiunge mai: nessuna regola vi porta "
+            "dallo stato iniziale «r»");
+  for (int row : {2, 3})
+    EXPECT_EQ(Grid().Colors(row * 5), (std::pair<int64_t, int64_t>{clWarningBack, clWarningText}));
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{0});
+  // Fixed: the row is no longer a warning once its state is reached.
+  SetGrid({{"r", "", "s", "", "-"},
+           {"s", "", "t", "1", "-"},
+           {"s", "1", "u", "2", "-"},
+           {"t", "", "r", "", ">"}});
+  frm->btnReset.Click();
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(warnings[static_cast<size_t>(row)], "") << row;
+}
+
 TEST_F(RunControlTest, BlankAndIncompleteRowsDoNotShiftTheMark) {
   SetGrid({{"q0", "a", "q0", "a", ">"},  // complete, does not match
            {"", "", "", "", ""},

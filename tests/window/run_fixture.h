@@ -58,7 +58,8 @@ class RunWindowTest : public WindowTest {
     TfrmMainProbe::Refresh(*frm, Session().SetInitialState(state));
     frm->btnReset.Click();
   }
-  // The rows whose five cells carry the rule colours; every other cell must be normal.
+  // The rows whose five cells carry the rule colours; every other cell must be normal or carry
+  // the warning colours.
   std::vector<int> HighlightedRows() {
     std::vector<int> rows;
     const int32_t count = TfrmMainProbe::ProgramRows(*frm);
@@ -68,7 +69,9 @@ class RunWindowTest : public WindowTest {
         const auto [back, text] = Grid().Colors(r * 5 + c);
         if (back == clRuleBack && text == clRuleText) {
           ++marked;
-        } else {
+        } else if ((back != clWarningBack || text != clWarningText) &&
+                   (back != clStopPointBack || text != clStopPointText)) {
+          // Normal, or marked for a warning (a rule that never applies, ...) or a stopping point.
           EXPECT_EQ(back, clCellNormalBack) << "row " << r << " column " << c;
           EXPECT_EQ(text, clCellNormalText) << "row " << r << " column " << c;
         }

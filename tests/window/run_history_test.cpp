@@ -62,10 +62,61 @@ class RunHistoryTest : public test::RunWindowTest {
   }
 };
 
+// A program longer than the grid's view: the mark stays in view as the run and "Indietro" move
+// it, so the rule that applies next is always seen.
+TEST_F(RunHistoryTest, TheGridScrollsToTheMarkedRule) {
+  std::vector<test::TRow> rows;
+  for (int i = 0; i < 30; ++i)
+    rows.push_back({"s" + std::to_string(i), "", "s" + std::to_string(i + 1), "", ">"});
+  TfrmMainProbe::EnsureProgramRows(*frm, 30);
+  SetGrid(rows);
+  StartAt("s0");
+  const auto markedInView = [&] {
+    const std::vector<int> marked = HighlightedRows();
+    if (marked.size() != 1) return false;
+    const TCellRect r = TfrmMainProbe::ProgramCellGeometry(*frm, marked[0] * 5);
+    const TCellRect view = Grid().View();
+    return r.Top >= view.Top && r.Top + r.Height <= view.Top + view.Height;
+  };
+  for (int i = 0; i < 29; ++i) frm->btnStep.Click();
+  Settle();
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{29});
+  EXPECT_TRUE(markedInView());
+  for (int i = 0; i < 29; ++i) Back();
+  Settle();
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{0});
+  EXPECT_TRUE(markedInView());
+}
+
+// F9 in a row of the grid marks it as a stopping point (real keys): a fast run stops before its
+// rule with the explanation; "Avvia" goes on past it; F9 again takes the mark away.
+TEST_F(RunHistoryTest, F9MarksAStoppingPointThatEveryRunStopsAt) {
+  SetGrid({{"a", "", "b", "1", ">"},
+           {"b", "", "c", "1", ">"},
+           {"c", "", "d", "1", ">"},
+           {"d", "", "e", "1", ">"}});
+  StartAt("a");
+  Grid().SetFocus(2 * 5 + 1);
+  Settle();
+  Key(GDK_KEY_F9);
+  EXPECT_EQ(Grid().Colors(2 * 5), (std::pair<int64_t, int64_t>{clStopPointBack, clStopPointText}));
+  RunFast();
+  EXPECT_EQ(Steps(), "Passi: 2");
+  EXPECT_EQ(Reason(), "Punto di arresto: la regola della riga 3 sta per essere applicata");
+  EXPECT_EQ(HighlightedRows(), std::vector<int>{2});
+  RunFast();
+  EXPECT_EQ(Steps(), "Passi: 4");
+  Grid().SetFocus(2 * 5 + 1);
+  Settle();
+  Key(GDK_KEY_F9);
+  EXPECT_EQ(Grid().Colors(2 * 5),
+            (std::pair<int64_t, int64_t>{clCellNormalBack, clCellNormalText}));
+}
+
 TEST_F(RunHistoryTest, AHaltIsExplainedBesideTheState) {
-  // An empty program: no rule for the empty state and the blank.
+  // No initial state chosen: the explanation says so, not an empty name in quotes.
   frm->btnStep.Click();
-  EXPECT_EQ(Reason(), "Nessuna regola per lo stato «» con il simbolo «_»");
+  EXPECT_EQ(Reason(), "Manca lo stato iniziale: scegline uno nella casella «Stato iniziale»");
   SetGrid(kTwoSteps);
   StartAt("q0");
   EXPECT_EQ(Reason(), "");  // a reset starts afresh
@@ -78,16 +129,16 @@ TEST_F(RunHistoryTest, AHaltIsExplainedBesideTheState) {
   EXPECT_EQ(shown, Reason());
   EXPECT_TRUE(frm->lblReason.Visible());
   // The band the explanation stands in, whatever its text.
-  EXPECT_EQ(frm->lblReason.Width(), 390);
+  EXPECT_EQ(frm->lblReason.Width(), 370);
   EXPECT_EQ(frm->lblReason.Height(), 36);
   RunLoopFor(50);
-  EXPECT_EQ(frm->lblReason.Widget()->allocation.width, 390);
+  EXPECT_EQ(frm->lblReason.Widget()->allocation.width, 370);
   EXPECT_EQ(Steps(), "Passi: 2");
 }
 
 TEST_F(RunHistoryTest, AProvenLoopStopsTheRunInEveryKindOfRun) {
   const std::string words =
-      "Ciclo infinito: dal passo 0 la macchina ripete all'infinito gli stessi 2 passi";
+      "Ciclo infinito: dal passo 0 la macchina ripete per sempre gli stessi 2 passi";
   // Fast, timed, and step by step.
   for (int speed : {0, 1, -1}) {
     SetGrid(kPingPong);
@@ -102,18 +153,29 @@ TEST_F(RunHistoryTest, AProvenLoopStopsTheRunInEveryKindOfRun) {
     EXPECT_EQ(frm->shpRun.BrushColor(), clStopped) << speed;
     EXPECT_EQ(frm->lblState.Color(), clLoopViolet) << speed;
     EXPECT_EQ(Reason(), words) << speed;
-    ASSERT_TRUE(Machine().Loop().has_value());
-    EXPECT_EQ(Steps(), StepsCaption(Machine().Loop()->ProvenAt)) << speed;
+    if (speed == 0) {
+      // The fast run stops where the engine's check proves the loop.
+      ASSERT_TRUE(Machine().Loop().has_value());
+      EXPECT_EQ(Steps(), StepsCaption(Machine().Loop()->ProvenAt)) << speed;
+    } else {
+      // Timed and by hand, at the very step the configuration repeats: μ + λ = 2.
+      EXPECT_EQ(Steps(), "Passi: 2") << speed;
+    }
   }
-  // The walk round the blank tape comes back after 99,999 steps.
+  // The walk round the blank tape comes back after 99,999 steps, and says that the head went
+  // round the circular tape, which an endless tape would not allow.
   SetGrid({{"A", "", "A", "", ">"}});
   StartAt("A");
   RunFast();
   EXPECT_EQ(Reason(),
-            "Ciclo infinito: dal passo 0 la macchina ripete all'infinito gli stessi 99.999 passi");
-  // A step after the proof runs on as an ordinary step.
+            "Ciclo infinito: dal passo 0 la macchina ripete per sempre gli stessi 99.999 passi; la "
+            "testina ha fatto il giro del nastro (99.999 celle)");
+  // A step after the proof runs on as an ordinary step, still round the tape.
   frm->btnStep.Click();
   EXPECT_EQ(frm->lblState.Color(), clLightYellow);
+  EXPECT_EQ(Reason(), "Attenzione: la testina ha fatto il giro del nastro (99.999 celle)");
+  // Back to where the head had not yet been everywhere: not said.
+  GoTo("50000");
   EXPECT_EQ(Reason(), "");
 }
 

@@ -70,6 +70,21 @@ gboolean TCellSurface::TImpl::OnFocusOut(GtkWidget* w, GdkEventFocus*, gpointer 
 gboolean TCellSurface::TImpl::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* v = static_cast<TView*>(data);
   TImpl* self = v->Owner;
+  // A list cell takes no typing: a key that is one of its items (">", "<", "-") picks it.
+  if (v->Kind == TCellKind::List && self->Quiet == 0 && v->Cell >= 0 && !self->Dead &&
+      (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0) {
+    const gunichar c = gdk_keyval_to_unicode(event->keyval);
+    const TItems items = self->Model.Items(v->Cell);
+    if (c > 32 && c < 127 && items != nullptr) {
+      const std::string typed(1, static_cast<char>(c));
+      for (const std::string& item : *items) {
+        if (item != typed) continue;
+        self->Model.SetText(v->Cell, item);
+        self->ShowText(v);
+        return TRUE;
+      }
+    }
+  }
   int key = KeyCodeOf(event->keyval);
   if (self->Quiet > 0 || v->Cell < 0 || key == 0) return FALSE;
   const int cell = v->Cell;

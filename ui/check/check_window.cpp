@@ -48,8 +48,7 @@ TfrmCheck::TfrmCheck()
 
   lblCount.SetFontHeight(22);
   lblCount.SetBounds(12, 10, 400, 30);
-  lblHint.SetCaption(
-      "Doppio clic su una riga: il suo ingresso va sul nastro, pronto per \"Passo\".");
+  lblHint.SetCaption("Doppio clic su una riga: il suo ingresso va sul nastro, pronto per «Passo».");
   lblHint.SetBounds(12, 44, 600, 20);
   lvCases.SetBounds(12, 68, kWidth - 24, kHeight - 68 - 100);
   lvCases.SetAnchors(akLeft | akTop | akRight | akBottom);

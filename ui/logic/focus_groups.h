@@ -5,8 +5,9 @@ namespace nastro::ui {
 
 // The groups Ctrl+Tab and Ctrl+Shift+Tab move between, in window order.
 enum class TFocusGroup {
-  RunButtons,    // "Reset", "Passo", "Avvia", "Ferma", "Indietro", the speed
-  Commands,      // "Informazioni", "Carica", "Memorizza", "Pulisci", "Verifica", "Diagramma"
+  RunButtons,    // "Reset", "Passo", "Avvia", "Ferma", "Indietro", the speed, "Vai al passo"
+  Commands,      // "Informazioni", "Carica", "Memorizza", "Pulisci", "Verifica", "Diagramma",
+                 // "Storia"
   Grid,          // the program grid
   RowButtons,    // "Inserisci", "Aggiungi", "Muovi su", "Muovi giù", "Cancella"
   InitialState,  // the initial-state box

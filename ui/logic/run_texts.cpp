@@ -1,6 +1,7 @@
 #include "ui/logic/run_texts.h"
 
 #include <limits>
+#include <string>
 
 #include "core/text.h"
 
@@ -27,14 +28,17 @@ std::string StepsCaption(int64_t steps) {
 }
 
 std::string HaltText(const THalt& halt) {
+  // No state at all is the commonest beginner's slip: name it rather than quote an empty name.
+  if (halt.State.empty())
+    return "Manca lo stato iniziale: scegline uno nella casella «Stato iniziale»";
   return "Nessuna regola per lo stato «" + halt.State + "» con il simbolo «" +
          std::string(WrittenSymbol(halt.Symbol)) + "»";
 }
 
 std::string LoopText(const TLoop& loop) {
   const std::string start = "Ciclo infinito: dal passo " + GroupThousands(loop.Mu);
-  if (loop.Lambda == 1) return start + " la macchina ripete all'infinito lo stesso passo";
-  return start + " la macchina ripete all'infinito gli stessi " + GroupThousands(loop.Lambda) +
+  if (loop.Lambda == 1) return start + " la macchina ripete per sempre lo stesso passo";
+  return start + " la macchina ripete per sempre gli stessi " + GroupThousands(loop.Lambda) +
          " passi";
 }
 
@@ -43,6 +47,19 @@ std::string ReasonText(TLabelTone tone, const std::optional<THalt>& halt,
   if (tone == TLabelTone::Halted && halt) return HaltText(*halt);
   if (tone == TLabelTone::Looping && loop) return LoopText(*loop);
   return {};
+}
+
+std::string WithTapeRound(std::string reason, bool wentRound) {
+  if (!wentRound) return reason;
+  const std::string round =
+      "la testina ha fatto il giro del nastro (" + GroupThousands(TapeLength) + " celle)";
+  if (reason.empty()) return "Attenzione: " + round;
+  return reason + "; " + round;
+}
+
+std::string StopPointText(int32_t row) {
+  return "Punto di arresto: la regola della riga " + std::to_string(row) +
+         " sta per essere applicata";
 }
 
 std::optional<int64_t> ParseStepNumber(std::string_view text) {

@@ -16,15 +16,23 @@ namespace nastro::ui {
 std::string GroupThousands(int64_t n);
 // "Passi: 47.176.870".
 std::string StepsCaption(int64_t steps);
-// "Nessuna regola per lo stato «H» con il simbolo «_»", the blank written "_".
+// "Nessuna regola per lo stato «H» con il simbolo «_»", the blank written "_"; with no state at
+// all, that the initial state is missing.
 std::string HaltText(const THalt& halt);
-// "Ciclo infinito: dal passo μ la macchina ripete all'infinito gli stessi λ passi"; a loop of one
+// "Ciclo infinito: dal passo μ la macchina ripete per sempre gli stessi λ passi"; a loop of one
 // step repeats "lo stesso passo".
 std::string LoopText(const TLoop& loop);
 // What the explanation beside the state says for the label's tone: the halt's or the loop's
 // words (when the machine gives them), nothing while it runs normally.
 std::string ReasonText(TLabelTone tone, const std::optional<THalt>& halt,
                        const std::optional<TLoop>& loop);
+
+// The explanation once the head has been on every cell of the circular tape: `reason` followed by
+// "la testina ha fatto il giro del nastro (99.999 celle)"; `reason` as it is otherwise.
+std::string WithTapeRound(std::string reason, bool wentRound);
+
+// "Punto di arresto: la regola della riga N sta per essere applicata" (N counted from 1).
+std::string StopPointText(int32_t row);
 
 // A step number as typed: digits, optionally grouped with "." (or spaces) as the counter shows
 // them, blanks around; nothing for anything else. Numbers too large for the counter give the

@@ -20,10 +20,10 @@ bool Reachable(GtkWidget* w) {
 std::vector<TControl*> TfrmMain::FocusGroupControls(TFocusGroup group) {
   switch (group) {
     case TFocusGroup::RunButtons:
-      return {&btnReset, &btnStep, &btnStart, &btnStop, &btnBack, &cmbSpeed};
+      return {&btnReset, &btnStep, &btnStart, &btnStop, &btnBack, &cmbSpeed, &edtGoToStep};
     case TFocusGroup::Commands:
-      return {&btnHelp,          &btnLoadProgram, &btnSaveProgram,
-              &btnAzzeraProgram, &btnCheck,       &btnDiagram};
+      return {&btnHelp,  &btnLoadProgram, &btnSaveProgram, &btnAzzeraProgram,
+              &btnCheck, &btnDiagram,     &btnStoria};
     case TFocusGroup::Grid:
       return {&sbProgram};
     case TFocusGroup::RowButtons:

@@ -55,6 +55,7 @@ TfrmMain::TfrmMain(TDialogs& dialogs)
       btnBack(*this),
       btnCheck(*this),
       btnDiagram(*this),
+      btnStoria(*this),
       lblSteps(*this),
       lblReason(*this),
       lblGoToStep(*this),
@@ -71,6 +72,7 @@ TfrmMain::TfrmMain(TDialogs& dialogs)
 TfrmMain::~TfrmMain() {
   FClosing = true;
   FDiagram.reset();  // kills a layout still running in its child process
+  FStoria.reset();
   DestroyHandle();
 }
 
@@ -103,40 +105,44 @@ void TfrmMain::CreateControls() {
       {btnStop, "Ferma", "Ferma l'esecuzione automatica (Maiusc+F5)", 396, 12, akDefault,
        &TfrmMain::btnStopClick, 3},
       {btnHelp, "Informazioni", "Visualizza le informazioni relative al programma", 716, 12,
-       akDefault, &TfrmMain::btnHelpClick, 5},
+       akDefault, &TfrmMain::btnHelpClick, 7},
       {btnLoadProgram, "Carica", "Carica un programma da file", 16, 52, akDefault,
-       &TfrmMain::btnLoadProgramClick, 6},
+       &TfrmMain::btnLoadProgramClick, 8},
       {btnSaveProgram, "Memorizza", "Salva un programma su file", 140, 52, akDefault,
-       &TfrmMain::btnSaveProgramClick, 7},
+       &TfrmMain::btnSaveProgramClick, 9},
       {btnAzzeraProgram, "Pulisci", "Elimina tutti i dati inseriti", 396, 52, akDefault,
-       &TfrmMain::btnAzzeraProgramClick, 8},
+       &TfrmMain::btnAzzeraProgramClick, 10},
       {btnInsertProgram, "Inserisci", "Inserisce una riga", 716, 108, akDefault,
-       &TfrmMain::btnInsertProgramClick, 9},
+       &TfrmMain::btnInsertProgramClick, 14},
       {btnAppendProgram, "Aggiungi", "Aggiunge una riga", 716, 144, akDefault,
-       &TfrmMain::btnAppendProgramClick, 10},
+       &TfrmMain::btnAppendProgramClick, 15},
       {btnMoveUpProgram, "Muovi su", "Muove una riga verso l'alto", 716, 180, akDefault,
-       &TfrmMain::btnMoveUpProgramClick, 11},
+       &TfrmMain::btnMoveUpProgramClick, 16},
       {btnMoveDownProgram, "Muovi giù", "Muove una riga verso il basso", 716, 216, akDefault,
-       &TfrmMain::btnMoveDownProgramClick, 12},
+       &TfrmMain::btnMoveDownProgramClick, 17},
       {btnDeleteProgram, "Cancella", "Cancella la riga corrente", 716, 252, akDefault,
-       &TfrmMain::btnDeleteProgramClick, 13},
+       &TfrmMain::btnDeleteProgramClick, 18},
       {btnLoadInput, "Carica", "Carica i dati da file", 16, 389, akLeftBottom,
-       &TfrmMain::btnLoadInputClick, 17},
+       &TfrmMain::btnLoadInputClick, 22},
       {btnSaveInput, "Memorizza", "Salva i dati su file", 140, 389, akLeftBottom,
-       &TfrmMain::btnSaveInputClick, 18},
+       &TfrmMain::btnSaveInputClick, 23},
       {btnTrasferisci, "Scrivi nastro", "Trascrive i dati nel nastro", 276, 389, akLeftBottom,
-       &TfrmMain::btnTrasferisciClick, 19},
+       &TfrmMain::btnTrasferisciClick, 24},
       {btnInsertSymbol, "Inserisci", "Inserisce una cella vuota nella posizione corrente", 412, 389,
-       akLeftBottom, &TfrmMain::btnInsertSymbolClick, 20},
+       akLeftBottom, &TfrmMain::btnInsertSymbolClick, 25},
       {btnDeleteSymbol, "Cancella", "Cancella la cella corrente", 536, 389, akLeftBottom,
-       &TfrmMain::btnDeleteSymbolClick, 21},
+       &TfrmMain::btnDeleteSymbolClick, 26},
       {btnBack, "Indietro", "Torna al passo precedente (Maiusc+F10)", 268, 52, akDefault,
-       &TfrmMain::btnBackClick, 22},
+       &TfrmMain::btnBackClick, 4},
       {btnCheck, "Verifica", "Prova il programma su un file di casi", 524, 52, akDefault,
-       &TfrmMain::btnCheckClick, 23, 150},
-      {btnDiagram, "Diagramma", "Mostra il diagramma degli stati", 678, 52, akDefault,
-       &TfrmMain::btnDiagramClick, 24, 150},
+       &TfrmMain::btnCheckClick, 11, 96},
+      {btnDiagram, "Diagramma", "Mostra il diagramma degli stati", 624, 52, akDefault,
+       &TfrmMain::btnDiagramClick, 12, 110},
+      {btnStoria, "Storia", "Mostra la storia del nastro: una riga per passo", 738, 52, akDefault,
+       &TfrmMain::btnStoriaClick, 13, 90},
   };
+  // The controls added to the first design stand in the tab order beside the ones they work
+  // with (Tab never leaves the grid's and the strip's cells, so nothing after them is reached).
   // The other controls the keyboard reaches: the drop-downs and the two cell surfaces.
   struct TBoxDesign {
     TControl& Control;
@@ -145,11 +151,11 @@ void TfrmMain::CreateControls() {
     int Tab;
   };
   const TBoxDesign boxes[] = {
-      {cmbSpeed, 520, 12, 44, 29, akDefault, 4},
-      {cmbInitialState, 128, 349, 140, 36, akLeftBottom, 14},
-      {sbProgram, 18, 108, 694, 238, akTop | akLeft | akBottom, 15},
-      {sbInput, 18, 421, 807, 52, akLeftBottom, 16},
-      {edtGoToStep, 600, 12, 104, 29, akDefault, 25},
+      {cmbSpeed, 520, 12, 44, 29, akDefault, 5},
+      {cmbInitialState, 128, 349, 140, 36, akLeftBottom, 19},
+      {sbProgram, 18, 108, 694, 238, akTop | akLeft | akBottom, 20},
+      {sbInput, 18, 421, 807, 52, akLeftBottom, 21},
+      {edtGoToStep, 600, 12, 104, 29, akDefault, 6},
   };
   std::vector<const TControl*> tabOrder(std::size(buttons) + std::size(boxes));
   for (const TButtonDesign& d : buttons) {
@@ -181,12 +187,13 @@ void TfrmMain::CreateControls() {
       {lblGridP5, "Movimento", 512, 88, 88, 19},
       {Label6, "Stato iniziale", 20, 357, 103, 19},
       {lblState, "", 18, 477, 807, 54},
-      {lblSteps, "Passi: 0", 284, 357, 150, 19},
-      {lblReason, "", 440, 349, 390, 36},
+      {lblSteps, "Passi: 0", 276, 357, 180, 19},
+      {lblReason, "", 460, 349, 370, 36},
       {lblGoToStep, "Vai al passo", 600, 0, 60, 10},
   };
   // The explanation keeps its band whatever its text: set before the band is.
   lblReason.SetAutoSize(false);
+  lblSteps.SetAutoSize(false);
   for (const TLabelDesign& d : labels) {
     d.Label.SetBounds(d.Left, d.Top, d.Width, d.Height);
     d.Label.SetCaption(d.Caption);
@@ -199,13 +206,19 @@ void TfrmMain::CreateControls() {
   lblReason.SetWordWrap(2);
   lblReason.SetFontHeight(14);  // two lines fit the band
   lblGoToStep.SetFontHeight(9);
+  // A counter of up to twelve digits fits its band: the explanation begins where it ends.
+  lblSteps.SetFontHeight(14);
+  // A step of thirteen characters ("1.073.741.821") shows whole in the box.
+  edtGoToStep.SetFontHeight(12);
   // The new controls explain themselves in a tooltip; the first design's keep theirs hidden.
   // The explanation's tooltip holds its whole text, which two lines may cut short.
   lblSteps.SetHint(
       "Passi eseguiti dall'inizio dell'esecuzione (Reset, Scrivi nastro, caricamento o Pulisci)");
   edtGoToStep.SetHint("Scrivi un passo già raggiunto e premi Invio per tornarci");
-  for (TControl* c : std::initializer_list<TControl*>{&btnBack, &lblSteps, &lblReason, &edtGoToStep,
-                                                      &lblGoToStep})
+  // The run buttons show theirs too: they are the only place that names the run keys.
+  for (TControl* c :
+       std::initializer_list<TControl*>{&btnStep, &btnStart, &btnStop, &btnBack, &lblSteps,
+                                        &lblReason, &edtGoToStep, &lblGoToStep})
     c->SetShowHint(true);
   lblGoToStep.SetHint(edtGoToStep.Hint());
   lblState.SetAutoSize(false);
@@ -287,6 +300,7 @@ void TfrmMain::CreateCellSurfaces() {
   };
   FProgramCells =
       std::make_unique<TCellSurface>(sbProgram.ScrolledWindow(), sbProgram.Layout(), grid, 12);
+  ConnectGridWarningTips();
   sbProgram.OnMouseWheel = [this](unsigned, int delta, int, int, bool& handled) {
     sbProgramMouseWheel(delta, handled);
   };
@@ -332,6 +346,7 @@ void TfrmMain::FormClose() {
   tmrHelp.SetEnabled(false);
   FSplash->Hide();
   CloseDiagram();
+  CloseStoria();
   Hide();
   Application().Terminate();
 }

@@ -22,6 +22,7 @@
 #include "ui/logic/cell_text.h"
 #include "ui/logic/focus_groups.h"
 #include "ui/logic/run_state.h"
+#include "ui/storia/storia_window.h"
 #include "ui/toolkit/controls.h"
 #include "ui/toolkit/dialogs.h"
 #include "ui/toolkit/edit.h"
@@ -41,6 +42,13 @@ inline constexpr TColor clCellNormalBack = 0xFFFFFF;
 inline constexpr TColor clCellNormalText = 0x000000;
 inline constexpr TColor clRuleBack = 0x94FF94;
 inline constexpr TColor clRuleText = 0x0000FF;
+// A grid row with a warning (a rule that never applies, a state never reached, a strange
+// movement); its tooltip says which.
+inline constexpr TColor clWarningBack = 0xFFE4B5;
+inline constexpr TColor clWarningText = 0x8B4000;
+// A stopping point (F9): any run stops before its rule.
+inline constexpr TColor clStopPointBack = 0xFFB0B0;
+inline constexpr TColor clStopPointText = 0x800000;
 
 class TfrmMain : public TForm {
  public:
@@ -67,7 +75,7 @@ class TfrmMain : public TForm {
   TLabel lblState;
   // Added to the first layout's free space: the top area between "Memorizza" and "Pulisci" and
   // right of "Pulisci", and the band right of the initial-state box.
-  TButton btnBack, btnCheck, btnDiagram;
+  TButton btnBack, btnCheck, btnDiagram, btnStoria;
   TLabel lblSteps, lblReason;
   // Beside the run indicator: a step already reached, typed, is gone to with Enter.
   TLabel lblGoToStep;
@@ -157,6 +165,8 @@ class TfrmMain : public TForm {
   void cmbInitialStateKeyDown(int& key, unsigned shift);
 
   // Running the machine (run_control.cpp).
+  // The grid shows the marked row (after anything that moved the machine).
+  void ScrollGridToRow(int32_t row);
   void tmrClockTimer();
   void btnResetClick();
   void btnStepClick();
@@ -181,6 +191,13 @@ class TfrmMain : public TForm {
   void edtGoToStepKeyDown(int& key, unsigned shift);
   void btnCheckClick();
   void btnDiagramClick();
+  // "Storia" (storia_view.cpp): the history as a picture; a row clicked there goes to its step.
+  void btnStoriaClick();
+  void RefreshStoria();
+  void FollowStepInStoria();
+  void CloseStoria();
+  // Goes to a step already reached (one beyond the last goes to the last), as "Vai al passo".
+  void GoToStepShown(int64_t step);
   // "Verifica" (case_check.cpp): a case chosen in the results window goes on the tape; a check
   // still running stops when the window closes.
   void ShowCheckedCase(int caseIndex);
@@ -215,6 +232,23 @@ class TfrmMain : public TForm {
   std::string FShownInitialState;
   // The grid row painted as the rule that applies next, -1 for none.
   int32_t FMarkedRow = -1;
+  // The warnings of the grid's program, by grid row ("" for none), and what they were computed
+  // from (grid_warnings.cpp); ShowMark colours those rows, the grid's tooltip names them.
+  // FindGridWarnings and StopPointsChanged answer whether a row's own colour may have changed.
+  bool FindGridWarnings();
+  bool StopPointsChanged();
+  void PaintRowOwnColours(int32_t row);
+  std::vector<bool> FStopsShown;
+  int32_t FPaintedRows = -1;
+  void ConnectGridWarningTips();
+  static gboolean GridWarningTip(GtkWidget* widget, gint x, gint y, gboolean keyboard,
+                                 GtkTooltip* tooltip, gpointer self);
+  std::vector<std::string> FRowWarnings;
+  std::vector<TRule> FWarnedRules;
+  std::string FWarnedInitialState;
+  bool FWarningsKnown = false;
+  // Made at the first "Storia".
+  std::unique_ptr<TfrmStoria> FStoria;
 
   // Cell surfaces: where each cell stands, and the item lists the cells share.
   void CreateCellSurfaces();

@@ -1,6 +1,7 @@
 // Running the machine: one step, timed and fast runs, stop, reset, going back through the
 // history, the keys of the run buttons.
 #include <chrono>
+#include <string>
 
 #include "ui/toolkit/application.h"
 #include "ui/window/main_window.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr auto kBurstSlice = std::chrono::milliseconds(4);
 constexpr int kEnter = 13;
 constexpr int kF5 = 116;
+constexpr int kF9 = 120;
 constexpr int kF10 = 121;
 }  // namespace
 
@@ -52,9 +54,30 @@ void TfrmMain::edtGoToStepKeyDown(int& key, unsigned /*shift*/) {
   edtGoToStep.SelectAll();
 }
 
+void TfrmMain::GoToStepShown(int64_t step) {
+  Refresh(FSession.GoToStep(std::to_string(step)));
+}
+
+void TfrmMain::ScrollGridToRow(int32_t row) {
+  // Only as far as needed to show the row whole: a run that stays on screen keeps the view.
+  const TCellRect r = ProgramCellGeometry(row * kGridColumns);
+  const TCellRect view = FProgramCells->View();
+  if (view.Height <= 0) return;
+  if (r.Top < view.Top)
+    FProgramCells->ScrollBy(0, view.Top - r.Top);
+  else if (r.Top + r.Height > view.Top + view.Height)
+    FProgramCells->ScrollBy(0, view.Top + view.Height - r.Top - r.Height);
+}
+
 void TfrmMain::FormKeyDown(int& key, unsigned shift) {
   if ((shift & (ssCtrl | ssAlt)) != 0) return;
   const bool shifted = (shift & ssShift) != 0;
+  if (key == kF9 && !shifted) {
+    // A stopping point on the current row of the grid, or off again.
+    key = 0;
+    Refresh(FSession.ToggleStopPoint(FCurrentRow));
+    return;
+  }
   TButton* button = nullptr;
   if (key == kF5) button = shifted ? &btnStop : &btnStart;
   if (key == kF10) button = shifted ? &btnBack : &btnStep;

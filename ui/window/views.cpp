@@ -41,6 +41,9 @@ void TfrmMain::Refresh(const TChange& c) {
     ShowMark();
     FollowProgramInDiagram();
   }
+  // After a step, a stop, a reset or going back the grid shows the rule that applies next; an
+  // edit leaves the view where the user is typing.
+  if (c.Configuration && FSession.MarkedRow() >= 0) ScrollGridToRow(FSession.MarkedRow());
   if (c.GoTo) edtGoToStep.SetText(FSession.GoToText());
 }
 
@@ -134,15 +137,25 @@ void TfrmMain::ShowCurrentState() {
     lblReason.SetHint(reason);
   }
   FollowConfigurationInDiagram();
+  FollowStepInStoria();
 }
 
 void TfrmMain::ShowMark() {
   // Only the row that loses the mark and the one that gets it are repainted: a step of a
-  // 1,000-rule program must not restyle 5,000 cells. Row commands move texts, not colours.
+  // 1,000-rule program must not restyle 5,000 cells.
+  const int32_t rows = ProgramRowCount();
   const int32_t marked = FSession.MarkedRow();
+  // The rows' own colours (a stopping point, a warning) change only with the program or a
+  // mark set by hand: then every row; otherwise only the row that loses the mark and the row
+  // that gets it.
+  const bool changed = FindGridWarnings() | StopPointsChanged();
+  if (changed || rows != FPaintedRows) {
+    for (int32_t row = 0; row < rows; ++row) PaintRowOwnColours(row);
+    FPaintedRows = rows;
+    FMarkedRow = -1;
+  }
   if (marked == FMarkedRow) return;
-  if (FMarkedRow >= 0 && FMarkedRow < ProgramRowCount())
-    SetProgramRowColors(FMarkedRow, clCellNormalBack, clCellNormalText);
+  if (FMarkedRow >= 0 && FMarkedRow < rows) PaintRowOwnColours(FMarkedRow);
   if (marked >= 0) SetProgramRowColors(marked, clRuleBack, clRuleText);
   FMarkedRow = marked;
 }

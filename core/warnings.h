@@ -1,0 +1,41 @@
+// What a student should know about a program before running it: rules that can never apply,
+// states no run can reach, movements read as "stay". Plain C++, for the grid, the diagram and
+// nastro-run alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/machine.h"
+
+namespace nastro {
+
+enum class TWarningKind {
+  Shadowed,     // an earlier rule has the same state and symbol: this one never applies
+  Unreachable,  // no path of rules leads from the initial state to this rule's state
+  StrangeMove,  // a movement other than ">", "<", "-": the machine stays
+};
+
+struct TWarning {
+  TWarningKind Kind = TWarningKind::Shadowed;
+  int32_t Rule = 0;   // index in the rule list (its row among the rules, from 0)
+  int32_t Other = 0;  // Shadowed: the earlier rule that wins
+  // Italian, rules counted from 1 in their order (the grid's filled rows, a file's rules):
+  // "la regola 4 non si applica mai: …".
+  std::string Text;
+  bool operator==(const TWarning&) const = default;
+};
+
+// Every warning, in rule order (for one rule: shadowed, then its state, then its movement). A
+// state that cannot be reached is named once, at its first rule; without an initial state
+// nothing counts as unreachable. Linear in the rules.
+std::vector<TWarning> ProgramWarnings(const std::vector<TRule>& rules,
+                                      std::string_view initialState);
+
+// nastro-run's lines for a program run from its first rule's state, as nastro-run runs it:
+// "avviso: " and the text, each after `indent` and ending in a newline; "" when all is well.
+std::string WarningLines(const std::vector<TRule>& rules, std::string_view indent = "");
+
+}  // namespace nastro
