@@ -39,8 +39,7 @@ constexpr int64_t kDefaultMaxSteps = 100'000'000;
 // The plain run: a program on a tape.
 const cli::TCommand kRunCommand{
     "",
-    "nastro-run [--max-steps N] [--no-loop-check] [--tape-out FILE] [--storia FILE.png]\n"
-    "           PROGRAMMA.mdt [NASTRO.dat]",
+    "nastro-run [--max-steps N] [--no-loop-check] [--tape-out FILE] PROGRAMMA.mdt [NASTRO.dat]",
     {
         {"--max-steps", "N", "numero massimo di passi (predefinito 100000000; 0: nessun limite)"},
         {"--no-loop-check", "", "non cerca i cicli infiniti: si ferma solo al limite di passi"},

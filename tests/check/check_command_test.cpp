@@ -486,10 +486,11 @@ TEST(CheckCommand, UnderMemoryLimits) {
   for (rlim_t mb : {40, 60, 70, 80, 100, 140}) {
     const test::TRunResult r = test::RunProgram(NASTRO_RUN, args, {.AddressSpace = mb << 20});
     EXPECT_TRUE(r.Status == 0 || r.Status == 2) << mb << " MB: " << r.Status << " " << r.Err;
-    if (r.Status == 2)
+    if (r.Status == 2) {
       EXPECT_TRUE(r.Err.starts_with("Memoria insufficiente") ||
                   r.Err.starts_with("Impossibile leggere il file \"" + args[1] + "\""))
           << mb << " MB: " << r.Err;
+    }
   }
 }
 
