@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/cli.h"
+#include "core/text.h"
 #include "core/warnings.h"
 #include "files/errors.h"
 #include "files/tape.h"
@@ -146,7 +147,7 @@ std::string StepsText(int64_t steps) {
 std::string ReasonShort(const TCaseResult& got) {
   if (got.Outcome == TCaseOutcome::Halted)
     return "nessuna regola per lo stato " + ShortState(got.Halt.State) + " e il simbolo " +
-           (got.Halt.Symbol.empty() ? "_" : CutText(got.Halt.Symbol, kSymbolChars));
+           CutText(WrittenSymbol(got.Halt.Symbol), kSymbolChars);
   return CaseReasonText(got);
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/check_command.h"
 #include "check/compare.h"
+#include "core/text.h"
 #include "files/errors.h"
 #include "files/program.h"
 #include "files/tape.h"
@@ -138,7 +139,7 @@ int RunCompareCommand(const cli::TArguments& args, std::string_view usage) {
         allAgree = false;
         std::string input;
         for (const std::string& s : CompareInput(options.Alphabet, *r.Difference))
-          input += (input.empty() ? "" : " ") + (s.empty() ? std::string("_") : s);
+          input += (input.empty() ? "" : " ") + std::string(WrittenSymbol(s));
         out += "diverso su \"" + CutText(input, 40) + "\": atteso " + ResultText(r.Expected) +
                ", ottenuto " + ResultText(r.Got) + "\n";
       }

@@ -6,6 +6,7 @@
 
 #include "check/spread.h"
 #include "core/run.h"
+#include "core/text.h"
 #include "files/errors.h"
 #include "files/program.h"
 #include "files/tape.h"
@@ -48,7 +49,7 @@ std::string_view OutcomeName(TRunEnd end) {
 
 std::string HaltReasonText(const THalt& halt) {
   return "nessuna regola per lo stato " + halt.State + " e il simbolo " +
-         (halt.Symbol.empty() ? "_" : halt.Symbol);
+         std::string(WrittenSymbol(halt.Symbol));
 }
 
 std::string LoopReasonText(int64_t mu, int64_t lambda) {
@@ -141,7 +142,7 @@ std::string ShortTape(std::string_view tapeCells, size_t most) {
     }
     flush();
   }
-  if (runs.empty()) return "_";
+  if (runs.empty()) return std::string(kBlankText);
   size_t length = runs.size() - 1;
   for (const std::string& run : runs) length += Utf8Length(run);
   std::string out;

@@ -59,7 +59,7 @@ struct TEntry {
   uintptr_t NextBase = 0;
   uint32_t Write = 0;  // offset of the written symbol
   int8_t Move = 0;     // +1 right, -1 left, 0 stay
-  uint8_t Real = 0;    // kind, below
+  uint8_t Kind = 0;    // what the entry is: kNoRule, kStay, kSweep, kTravel ... (below)
   uint8_t Used = 0;    // applied since the reset point
   uint8_t Sweep = 0;   // runs of this rule are applied at once (kSweep, unless they were short)
 };
@@ -197,7 +197,7 @@ struct TProgram {
     // A set sweeps once each of its rules has been applied, so that a sweep never
     // applies a rule for the first time and the used rules stay exact.
     for (TEntry& e : Entries)
-      if (e.Real != kNoRule) {
+      if (e.Kind != kNoRule) {
         e.Used = 0;
         e.NextBase = 0;
         e.Sweep = 0;

@@ -354,7 +354,7 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
       else if (r.Write == r.Read)
         kind = kStay;
     }
-    e.Real = kind;
+    e.Kind = kind;
     e.Used = 0;
     e.Sweep = 0;
   };
@@ -376,7 +376,7 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
     prog->Entries.resize(total);
     prog->Cold.resize(total);
     prog->EntryRule.assign(total, -1);
-    for (TEntry& e : prog->Entries) e.Real = kNoRule;
+    for (TEntry& e : prog->Entries) e.Kind = kNoRule;
     // The first rule for a state and symbol wins, so later ones never overwrite.
     for (size_t i = 0; i < rs.size(); ++i) {
       const size_t at =
@@ -391,7 +391,7 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
   std::map<std::pair<uint32_t, int32_t>, uint32_t> travelSets;
   for (size_t i = 0; i < prog->Entries.size(); ++i) {
     TEntry& e = prog->Entries[i];
-    if (e.Real != kSweep) continue;
+    if (e.Kind != kSweep) continue;
     const TIds& r = rs[static_cast<size_t>(prog->EntryRule[i])];
     uint32_t set = static_cast<uint32_t>(prog->Sets.size());
     if (travel && r.Write == r.Read) {
@@ -422,7 +422,7 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
   }
   for (const TSweepSet& set : prog->Sets)
     if (set.Count > 1)
-      for (uint32_t i : set.Members) prog->Entries[i].Real = kTravel;
+      for (uint32_t i : set.Members) prog->Entries[i].Kind = kTravel;
   return prog;
 }
 
@@ -485,24 +485,24 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
     // Stopped before an entry the fast loop does not apply by itself.
     const uint32_t v = *r.P;
     TEntry* e = prog.Find(r.State, v);
-    if (e == nullptr || e->Real == kNoRule) return TStop::Halt;
+    if (e == nullptr || e->Kind == kNoRule) return TStop::Halt;
     if (stops && prog.ColdOf(e).Stop) return TStop::StopPoint;
     if (!e->Used) {
       e->Used = 1;
-      const bool sweeps = e->Real == kSweep || e->Real == kTravel;
+      const bool sweeps = e->Kind == kSweep || e->Kind == kTravel;
       if (sweeps && --prog.Sets[prog.ColdOf(e).Set].Unused == 0) {
         // The last of its set applied for the first time: the set sweeps from now on.
         for (uint32_t i : prog.Sets[prog.ColdOf(e).Set].Members) {
           prog.Entries[i].Sweep = 1;
           prog.Entries[i].NextBase = 0;
         }
-      } else if (e->Real != kStay) {
+      } else if (e->Kind != kStay) {
         // From now on the fast loop applies it.
         prog.MakeFast(e);
       }
     }
     const int64_t left = maxSteps - done;
-    if ((e->Real == kSweep || e->Real == kTravel) && e->Sweep) {
+    if ((e->Kind == kSweep || e->Kind == kTravel) && e->Sweep) {
       const int32_t d = e->Move;
       int64_t most = left;
       if (hash && r.State == Probe.State) {
@@ -512,7 +512,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
         if (at >= 1 && at < most) most = at;
       }
       // A run of one symbol needs no look at its set.
-      const int64_t k = e->Real == kSweep ? CountRun(r.P, d, v, most)
+      const int64_t k = e->Kind == kSweep ? CountRun(r.P, d, v, most)
                                           : CountIn(r.P, d, prog.Sets[prog.ColdOf(e).Set], most);
       TCold& cold = prog.ColdOf(e);
       // Under this many cells a sweep costs about what stepping them in the fast loop does.
@@ -545,7 +545,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
       if (hash && ProbeMatches(r)) return TStop::Probe;
       continue;
     }
-    if (e->Real == kStay) {
+    if (e->Kind == kStay) {
       // The same configuration for ever: equal to the probe after one step if at all.
       const int64_t k = hash && ProbeMatches(r) ? 1 : left;
       done += k;

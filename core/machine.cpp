@@ -128,7 +128,7 @@ std::vector<bool> TMachine::UsedRules() const {
   for (size_t i = 0; i < prog.Entries.size(); ++i) {
     const TEntry& entry = prog.Entries[i];
     const int32_t rule = prog.EntryRule[i];
-    if (rule >= 0 && entry.Real != kNoRule && entry.Used && static_cast<size_t>(rule) < used.size())
+    if (rule >= 0 && entry.Kind != kNoRule && entry.Used && static_cast<size_t>(rule) < used.size())
       used[rule] = true;
   }
   return used;

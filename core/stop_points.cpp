@@ -30,15 +30,15 @@ void TMachine::TEngine::MarkStops(TProgram& prog) {
     TEntry& entry = prog.Entries[i];
     TCold& cold = prog.Cold[i];
     const int32_t rule = prog.EntryRule[i];
-    const bool stop = entry.Real != kNoRule && rule >= 0 &&
+    const bool stop = entry.Kind != kNoRule && rule >= 0 &&
                       static_cast<size_t>(rule) < StopRules.size() && StopRules[rule];
     any |= stop;
     if (stop == static_cast<bool>(cold.Stop)) continue;
     cold.Stop = stop;
     if (stop) {
       entry.NextBase = 0;
-    } else if (entry.Used && (entry.Real == kStep ||
-                              ((entry.Real == kSweep || entry.Real == kTravel) && !entry.Sweep))) {
+    } else if (entry.Used && (entry.Kind == kStep ||
+                              ((entry.Kind == kSweep || entry.Kind == kTravel) && !entry.Sweep))) {
       // Applied before it was marked: the fast loop takes it again.
       prog.MakeFast(&entry);
     }

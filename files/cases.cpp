@@ -244,7 +244,7 @@ std::vector<TCase> ReadCasesFile(const std::string& path) {
 }
 
 std::string ShowTape(std::string_view tapeCells) {
-  if (tapeCells.empty()) return "_";
+  if (tapeCells.empty()) return std::string(kBlankText);
   if (tapeCells.back() == ' ') tapeCells.remove_suffix(1);
   return std::string(tapeCells);
 }
@@ -253,9 +253,9 @@ std::string CaseInputText(const TCase& c) {
   std::string text;
   for (const std::string& symbol : c.Input) {
     if (!text.empty()) text += ' ';
-    text += symbol.empty() ? std::string_view("_") : std::string_view(symbol);
+    text += WrittenSymbol(symbol);
   }
-  return text.empty() ? "_" : text;
+  return text.empty() ? std::string(kBlankText) : text;
 }
 
 std::string CaseExpectedText(const TCase& c) {

@@ -37,7 +37,7 @@ void CheckMove(const std::string& move) {
 
 // "_" in a file is the blank.
 std::string FieldText(std::string_view text) {
-  return text == "_" ? std::string() : std::string(text);
+  return std::string(SymbolOfText(text));
 }
 
 // `lines` as the file reader hands them over: every line ended by LF, so that only
@@ -250,11 +250,11 @@ std::string RuleText(const TRule& rule) {
   std::string text = "(";
   text += rule.CurState;
   text += ',';
-  text += rule.ReadSym.empty() ? "_" : rule.ReadSym;
+  text += WrittenSymbol(rule.ReadSym);
   text += ',';
   text += rule.NextState;
   text += ',';
-  text += rule.WriteSym.empty() ? "_" : rule.WriteSym;
+  text += WrittenSymbol(rule.WriteSym);
   text += ',';
   text += rule.Move;
   text += ')';

@@ -4,6 +4,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "core/text.h"
 #include "files/Grammarinput.h"
 #include "files/errors.h"
 #include "files/textfile.h"
@@ -17,7 +18,7 @@ namespace {
 class TCollector {
  public:
   void Add(std::string_view symbol) {
-    if (symbol == "_") symbol = {};
+    symbol = SymbolOfText(symbol);
     if (FCells.size() < static_cast<size_t>(TapeLength))
       FCells.push_back(symbol);
     else
@@ -75,7 +76,7 @@ std::optional<std::vector<std::string>> ParseTapeText(std::string_view text) {
   TGrammarinput parser;
   std::vector<std::string> symbols;
   if (!ParseLines(parser, SplitLines(text),
-                  [&](std::string_view s) { symbols.emplace_back(s == "_" ? "" : s); }))
+                  [&](std::string_view s) { symbols.emplace_back(SymbolOfText(s)); }))
     return std::nullopt;
   return symbols;
 }

@@ -77,7 +77,7 @@ std::string TapeCells(CellAt&& cellAt) {
   if (run.Count == 1 && text(run.First).empty()) return out;
   for (int32_t k = 0; k < run.Count; ++k) {
     const std::string cell = TrimBlanks(text(TapeIndex(int64_t{run.First} + k)));
-    out += cell.empty() ? std::string_view("_") : std::string_view(cell);
+    out += WrittenSymbol(cell);
     out += ' ';
   }
   return out;
@@ -96,7 +96,7 @@ std::string TapeCellsWithin(CellAt&& cellAt, int64_t low, int64_t high) {
   std::string out;
   for (int64_t k = low; k <= high; ++k) {
     const std::string cell = TrimBlanks(text(k));
-    out += cell.empty() ? std::string_view("_") : std::string_view(cell);
+    out += WrittenSymbol(cell);
     out += ' ';
   }
   return out;
