@@ -315,6 +315,24 @@ int TProgramResult::Passed() const {
       std::count_if(Cases.begin(), Cases.end(), [](const TCaseResult& r) { return r.Passed; }));
 }
 
+std::optional<std::string> ReadGradedProgram(const std::string& path, std::vector<TRule>& rules) {
+  std::optional<std::string> problem;
+  try {
+    if (std::optional<std::vector<TRule>> read = ReadProgramFile(path))
+      rules = std::move(*read);
+    else
+      problem = ProgramLoadErrorText(path);
+    if (!problem && rules.empty()) problem = kNoRulesError;
+  } catch (const TNastroError& e) {
+    problem = e.what();
+  } catch (const std::bad_alloc&) {
+    problem = FileError("leggere", path, kOutOfMemoryReason).what();
+  }
+  // The message box texts break lines with CR LF.
+  if (problem) std::erase(*problem, '\r');
+  return problem;
+}
+
 std::vector<TProgramResult> CheckPrograms(const std::vector<std::string>& programs,
                                           const std::vector<TCase>& cases,
                                           const TCheckOptions& options) {
@@ -323,22 +341,8 @@ std::vector<TProgramResult> CheckPrograms(const std::vector<std::string>& progra
   for (size_t p = 0; p < programs.size(); ++p) {
     TProgramResult& result = results[p];
     result.Program = programs[p];
-    try {
-      if (std::optional<std::vector<TRule>> read = ReadProgramFile(programs[p]))
-        rules[p] = std::move(*read);
-      else
-        result.LoadError = ProgramLoadErrorText(programs[p]);
-      if (!result.LoadError && rules[p].empty()) result.LoadError = kNoRulesError;
-    } catch (const TNastroError& e) {
-      result.LoadError = e.what();
-    } catch (const std::bad_alloc&) {
-      result.LoadError = FileError("leggere", programs[p], kOutOfMemoryReason).what();
-    }
-    if (result.LoadError) {
-      // The message box texts break lines with CR LF.
-      std::string& text = *result.LoadError;
-      std::erase(text, '\r');
-    } else {
+    result.LoadError = ReadGradedProgram(programs[p], rules[p]);
+    if (!result.LoadError) {
       result.Cases.resize(cases.size());
       result.Rules = rules[p];
     }

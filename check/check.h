@@ -147,6 +147,10 @@ struct TSymbolWarning {
 std::vector<TSymbolWarning> UnknownSymbols(const std::vector<TRule>& rules,
                                            const std::vector<TCase>& cases);
 
+// Reads a program to grade: its rules, or why it cannot be graded (the file's message with its
+// position, "Il programma non ha regole.", out of memory), as every grading command says it.
+std::optional<std::string> ReadGradedProgram(const std::string& path, std::vector<TRule>& rules);
+
 struct TProgramResult {
   std::string Program;                   // the file name as given
   std::optional<std::string> LoadError;  // why it could not be loaded (lines end in LF)

@@ -98,16 +98,7 @@ std::vector<TCompareResult> ComparePrograms(const std::vector<TRule>& reference,
   for (size_t p = 0; p < programs.size(); ++p) {
     TCompareResult& result = results[p];
     result.Program = programs[p];
-    try {
-      if (std::optional<std::vector<TRule>> read = ReadProgramFile(programs[p]))
-        rules[p] = std::move(*read);
-      else
-        result.LoadError = ProgramLoadErrorText(programs[p]);
-      if (!result.LoadError && rules[p].empty()) result.LoadError = kNoRulesError;
-    } catch (const TNastroError& e) {
-      result.LoadError = e.what();
-    }
-    if (result.LoadError) std::erase(*result.LoadError, '\r');
+    result.LoadError = ReadGradedProgram(programs[p], rules[p]);
   }
   // One item per program and block of inputs, blocks in order; a block after the
   // program's first difference known so far is skipped.
