@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/warnings.h"
+
 namespace nastro::diagram {
 
 int TDiagramGraph::NodeOf(const std::string& state) const {
@@ -62,6 +64,16 @@ TDiagramGraph BuildDiagramGraph(const std::vector<TRule>& rules, const std::stri
     g.RuleSpots[j] = {it->second, static_cast<int>(e.Lines.size())};
     e.Lines.push_back(RuleLine(r));
     e.Rules.push_back(static_cast<int>(j));
+  }
+  // A rule that never applies, or whose movement is read as "stay", carries the grid's
+  // warning sign on its line; a state never reached is grey (below).
+  int marked = -1;
+  for (const TWarning& w : ProgramWarnings(rules, initialState)) {
+    if (w.Kind == TWarningKind::Unreachable || w.Rule == marked) continue;
+    const TRuleSpot spot = g.SpotOfRule(w.Rule);
+    if (spot.Edge < 0) continue;
+    g.Edges[static_cast<size_t>(spot.Edge)].Lines[static_cast<size_t>(spot.Line)] += kWarningSign;
+    marked = w.Rule;
   }
   if (g.InitialNode >= 0) {
     std::vector<std::vector<int>> next(g.Nodes.size());

@@ -46,6 +46,8 @@ struct TDiagramGraph {
 
 // The symbol as the diagram shows it: the blank as "_".
 std::string ShownSymbol(const std::string& symbol);
+// After the label line of a rule that never applies or whose movement is read as "stay".
+inline constexpr const char* kWarningSign = " \u26A0";
 // One label line: "1 → 0, >"; a movement other than ">" or "<" stays, shown "-".
 std::string RuleLine(const TRule& rule);
 

@@ -41,7 +41,7 @@ TEST(DiagramGraph, MergesRulesOfOnePairIntoOneEdge) {
   const TEdge expected[] = {
       {0, 0, {"1 \u2192 1, >", "_ \u2192 _, -"}, {0, 2}},
       {0, 1, {"0 \u2192 1, <"}, {1}},
-      {1, 2, {"1 \u2192 x, -"}, {3}},
+      {1, 2, {"1 \u2192 x, - \u26A0"}, {3}},  // no movement given: read as stay
       {3, 0, {"1 \u2192 1, >"}, {4}},
       {1, 0, {"_ \u2192 _, >"}, {5}},
   };
@@ -83,6 +83,21 @@ TEST(DiagramGraph, MarksInitialHaltingAndUnreachableStates) {
       EXPECT_EQ(g.Nodes[i].Reachable, c.Reachable[i]) << c.Initial << " " << g.Nodes[i].State;
     }
   }
+}
+
+// The grid's warnings reach the diagram: a rule that never applies and a movement read as
+// "stay" carry the sign on their own line (once each), a state never reached stays grey.
+TEST(DiagramGraph, MarksTheLinesOfRulesTheGridWarnsAbout) {
+  const TDiagramGraph g = BuildDiagramGraph({{"a", "1", "b", "1", ">"},
+                                             {"a", "1", "a", "0", "R"},   // hidden by rule 0
+                                             {"b", "0", "a", "0", "R"},   // read as stay
+                                             {"z", "1", "a", "1", ">"}},  // z never reached
+                                            "a");
+  EXPECT_EQ(g.Edges[0].Lines, (std::vector<std::string>{"1 \u2192 1, >"}));
+  EXPECT_EQ(g.Edges[1].Lines, (std::vector<std::string>{"1 \u2192 0, - \u26A0"}));
+  EXPECT_EQ(g.Edges[2].Lines, (std::vector<std::string>{"0 \u2192 0, - \u26A0"}));
+  EXPECT_EQ(g.Edges[3].Lines, (std::vector<std::string>{"1 \u2192 1, >"}));
+  EXPECT_FALSE(g.Nodes[static_cast<size_t>(g.NodeOf("z"))].Reachable);
 }
 
 TEST(DiagramGraph, ShowsTheBlankAsUnderscoreAndLeavesOutRulesWithoutStates) {
