@@ -16,7 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<TRule> rulesBefore = machine.Rules();
   const std::vector<std::string> statesBefore = machine.States(), symbolsBefore = machine.Symbols();
   const std::string initialBefore = machine.FInitialState;
-  if (!LoadProgram(machine, path)) {
+  // A file that cannot be read as text (UTF-16 cut in the middle of a character, ...) throws
+  // and is refused like one the grammar refuses: nothing may have changed.
+  bool loaded = false;
+  try {
+    loaded = LoadProgram(machine, path);
+  } catch (const TNastroError&) {
+  }
+  if (!loaded) {
     FUZZ_CHECK(machine.Rules() == rulesBefore && machine.States() == statesBefore &&
                machine.Symbols() == symbolsBefore && machine.FInitialState == initialBefore);
     return 0;

@@ -26,7 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
 
   const std::string path = fuzz::WriteInput("in.dat", data, size);
-  if (!LoadInput(machine, path)) {
+  // A file that cannot be read as text (UTF-16 cut in the middle of a character, ...) throws
+  // and is refused like one the grammar refuses: nothing may have changed.
+  bool accepted = false;
+  try {
+    accepted = LoadInput(machine, path);
+  } catch (const TNastroError&) {
+  }
+  if (!accepted) {
     FUZZ_CHECK(TapeText(InputCells(machine)) == loaded);
     FUZZ_CHECK(workIsInput());
     FUZZ_CHECK(machine.Symbols() == symbols && machine.HeadPos() == 0);
