@@ -121,7 +121,7 @@ void PrintTable(const TCompiled& c, long long limit, FILE* out) {
   std::fprintf(out,
                "struct entry { const struct entry* next; int write; int move; };\n"
                "static struct entry rows[STATES][SYMBOLS];\n"
-               "static const int spec[][5] = {");
+               "static const int table[][5] = {");
   for (size_t q = 0; q < c.States.size(); ++q)
     for (size_t v = 0; v < c.Symbols.size(); ++v) {
       const TCompiled::TEntry& e = c.Table[q][v];
@@ -130,9 +130,9 @@ void PrintTable(const TCompiled& c, long long limit, FILE* out) {
   std::fprintf(out, "{-1,0,0,0,0}};\n");
   std::fprintf(out,
                "int main(void) {\n"
-               "  for (size_t i = 0; spec[i][0] >= 0; ++i) {\n"
-               "    struct entry* e = &rows[spec[i][0]][spec[i][1]];\n"
-               "    e->next = rows[spec[i][2]]; e->write = spec[i][3]; e->move = spec[i][4];\n"
+               "  for (size_t i = 0; table[i][0] >= 0; ++i) {\n"
+               "    struct entry* e = &rows[table[i][0]][table[i][1]];\n"
+               "    e->next = rows[table[i][2]]; e->write = table[i][3]; e->move = table[i][4];\n"
                "  }\n"
                "  const long long limit = %lldLL;\n"
                "  long long steps = 0; int h = 0;\n"
