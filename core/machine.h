@@ -12,17 +12,20 @@
 #include <string_view>
 #include <vector>
 
+#include "core/name.h"
+
 namespace nastro {
 
 // 99999 cells, not 100000: every index is taken modulo this.
 constexpr int32_t TapeLength = 99999;
 
+// Five names: a program of millions of rules holds each distinct text once.
 struct TRule {
-  std::string CurState;
-  std::string ReadSym;  // "" is the blank
-  std::string NextState;
-  std::string WriteSym;  // "" is the blank
-  std::string Move;      // ">" right, "<" left, anything else stays
+  TName CurState;
+  TName ReadSym;  // "" is the blank
+  TName NextState;
+  TName WriteSym;  // "" is the blank
+  TName Move;      // ">" right, "<" left, anything else stays
   bool operator==(const TRule&) const = default;
 };
 

@@ -22,7 +22,7 @@ void TMachine::TEngine::Compact(const std::vector<TRule>& rules) {
     ids.emplace(names.back(), map[old]);
   };
   for (const TRule& r : rules)
-    for (const std::string* s : {&r.ReadSym, &r.WriteSym})
+    for (const std::string* s : {&r.ReadSym.str(), &r.WriteSym.str()})
       if (const auto it = SymbolIds.find(*s); it != SymbolIds.end()) keep(it->second);
   for (uint32_t* p = Begin(); p != End(); ++p) {
     keep(IdOf(*p));

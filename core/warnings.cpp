@@ -27,13 +27,18 @@ struct TPairHash {
 
 }  // namespace
 
-std::vector<TWarning> ProgramWarnings(const std::vector<TRule>& rules,
-                                      std::string_view initialState) {
+void ForEachWarning(const std::vector<TRule>& rules, std::string_view initialState,
+                    const std::function<void(const TWarning&)>& visit) {
   // States reached from the initial state along the rules, as the diagram greys the others.
+  // Each step between two states is kept once: a program of millions of rules has few.
   std::unordered_set<std::string_view> reached;
   if (!initialState.empty()) {
     std::unordered_map<std::string_view, std::vector<std::string_view>> next;
-    for (const TRule& r : rules) next[r.CurState].push_back(r.NextState);
+    {
+      std::unordered_set<std::pair<std::string_view, std::string_view>, TPairHash> steps;
+      for (const TRule& r : rules)
+        if (steps.emplace(r.CurState, r.NextState).second) next[r.CurState].push_back(r.NextState);
+    }
     std::vector<std::string_view> todo{initialState};
     reached.insert(initialState);
     while (!todo.empty()) {
@@ -47,35 +52,62 @@ std::vector<TWarning> ProgramWarnings(const std::vector<TRule>& rules,
   }
   std::unordered_map<std::pair<std::string_view, std::string_view>, int32_t, TPairHash> first;
   std::unordered_set<std::string_view> named;
-  std::vector<TWarning> out;
   for (size_t i = 0; i < rules.size(); ++i) {
     const TRule& r = rules[i];
     const auto rule = static_cast<int32_t>(i);
     const auto [it, isFirst] =
         first.emplace(std::pair{std::string_view(r.CurState), std::string_view(r.ReadSym)}, rule);
-    if (!isFirst)
-      out.push_back({TWarningKind::Shadowed, rule, it->second,
-                     RuleName(i) + " non si applica mai: " + RuleName(it->second) +
-                         ", prima, ha lo stesso stato " + Quoted(r.CurState) +
-                         " e lo stesso simbolo " + Quoted(r.ReadSym)});
+    if (!isFirst) visit({TWarningKind::Shadowed, rule, it->second, {}});
     if (!initialState.empty() && !reached.contains(r.CurState) && named.insert(r.CurState).second)
-      out.push_back({TWarningKind::Unreachable, rule, 0,
-                     "lo stato " + Quoted(r.CurState) + " (" + RuleName(i) +
-                         ") non si raggiunge mai: nessuna regola vi porta dallo stato iniziale " +
-                         Quoted(initialState)});
+      visit({TWarningKind::Unreachable, rule, 0, {}});
     if (r.Move != ">" && r.Move != "<" && r.Move != "-")
-      out.push_back({TWarningKind::StrangeMove, rule, 0,
-                     RuleName(i) + " ha il movimento «" + r.Move + "»" +
-                         ": si legge come «-», la testina resta ferma"});
+      visit({TWarningKind::StrangeMove, rule, 0, {}});
   }
+}
+
+std::string WarningText(const std::vector<TRule>& rules, const TWarning& w,
+                        std::string_view initialState) {
+  const TRule& r = rules[static_cast<size_t>(w.Rule)];
+  const auto i = static_cast<size_t>(w.Rule);
+  switch (w.Kind) {
+    case TWarningKind::Shadowed:
+      return RuleName(i) + " non si applica mai: " + RuleName(static_cast<size_t>(w.Other)) +
+             ", prima, ha lo stesso stato " + Quoted(r.CurState) + " e lo stesso simbolo " +
+             Quoted(r.ReadSym);
+    case TWarningKind::Unreachable:
+      return "lo stato " + Quoted(r.CurState) + " (" + RuleName(i) +
+             ") non si raggiunge mai: nessuna regola vi porta dallo stato iniziale " +
+             Quoted(initialState);
+    case TWarningKind::StrangeMove:
+      return RuleName(i) + " ha il movimento «" + r.Move.str() + "»" +
+             ": si legge come «-», la testina resta ferma";
+  }
+  return {};
+}
+
+std::vector<TWarning> ProgramWarnings(const std::vector<TRule>& rules,
+                                      std::string_view initialState) {
+  std::vector<TWarning> out;
+  ForEachWarning(rules, initialState, [&](const TWarning& w) {
+    out.push_back(w);
+    out.back().Text = WarningText(rules, w, initialState);
+  });
   return out;
 }
 
 std::string WarningLines(const std::vector<TRule>& rules, std::string_view indent) {
+  const std::string_view initial = rules.empty() ? "" : std::string_view(rules.front().CurState);
   std::string out;
-  for (const TWarning& w : ProgramWarnings(rules, rules.empty() ? "" : rules.front().CurState)) {
+  int64_t count = 0;
+  ForEachWarning(rules, initial, [&](const TWarning& w) {
+    if (++count > kMostWarningLines) return;
     out += indent;
-    out += "avviso: " + w.Text + "\n";
+    out += "avviso: " + WarningText(rules, w, initial) + "\n";
+  });
+  if (count > kMostWarningLines) {
+    out += indent;
+    out +=
+        "avviso: e altri " + std::to_string(count - kMostWarningLines) + " avvisi, non mostrati\n";
   }
   return out;
 }

@@ -68,13 +68,13 @@ TDiagramGraph BuildDiagramGraph(const std::vector<TRule>& rules, const std::stri
   // A rule that never applies, or whose movement is read as "stay", carries the grid's
   // warning sign on its line; a state never reached is grey (below).
   int marked = -1;
-  for (const TWarning& w : ProgramWarnings(rules, initialState)) {
-    if (w.Kind == TWarningKind::Unreachable || w.Rule == marked) continue;
+  ForEachWarning(rules, initialState, [&](const TWarning& w) {
+    if (w.Kind == TWarningKind::Unreachable || w.Rule == marked) return;
     const TRuleSpot spot = g.SpotOfRule(w.Rule);
-    if (spot.Edge < 0) continue;
+    if (spot.Edge < 0) return;
     g.Edges[static_cast<size_t>(spot.Edge)].Lines[static_cast<size_t>(spot.Line)] += kWarningSign;
     marked = w.Rule;
-  }
+  });
   if (g.InitialNode >= 0) {
     std::vector<std::vector<int>> next(g.Nodes.size());
     for (const TDiagramEdge& e : g.Edges) next[static_cast<size_t>(e.From)].push_back(e.To);

@@ -202,7 +202,7 @@ void ApplyProgram(TMachine& machine, std::vector<TRule>&& rules) try {
       AddDistinct(seenSymbols, symbols, rule.WriteSym);
     }
   }
-  std::string initial = rules.empty() ? machine.FInitialState : rules.front().CurState;
+  std::string initial = rules.empty() ? machine.FInitialState : rules.front().CurState.str();
   const std::vector<std::string> oldStates = machine.States(), oldSymbols = machine.Symbols();
   try {
     machine.ClearSymbols();

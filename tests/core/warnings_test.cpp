@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,6 +65,21 @@ TEST(ProgramWarnings, ShadowedRulesAreTheOnesTheEngineNeverPicks) {
       EXPECT_EQ(shadowed[i], m.FindRule() != static_cast<int32_t>(i)) << "round " << round;
     }
   }
+}
+
+// nastro-run shows the first warnings and counts the rest: a program of millions of repeated
+// rules must not print (or hold) a line for each.
+TEST(WarningLines, TheFirstOnesThenHowManyMore) {
+  std::vector<TRule> rules;
+  for (int i = 0; i < kMostWarningLines + 50; ++i) rules.push_back({"q0", "1", "q0", "1", ">"});
+  rules.push_back({"q0", "", "q0", "", "R"});
+  const std::string lines = WarningLines(rules, "  ");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), kMostWarningLines + 1);
+  EXPECT_TRUE(lines.starts_with("  avviso: la regola 2 non si applica mai: la regola 1, prima"));
+  EXPECT_TRUE(lines.ends_with("\n  avviso: e altri 50 avvisi, non mostrati\n")) << lines;
+  const std::vector<TWarning> all = ProgramWarnings(rules, "q0");
+  ASSERT_EQ(all.size(), static_cast<size_t>(kMostWarningLines + 50));
+  EXPECT_EQ(all.back().Kind, TWarningKind::StrangeMove);
 }
 
 }  // namespace

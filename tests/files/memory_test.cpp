@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <new>
 
+#include "core/warnings.h"
 #include "files/cases.h"
 #include "files/errors.h"
 #include "files/program.h"
@@ -174,33 +176,23 @@ TEST(OutOfMemory, TapeLoadIsAllOrNothing) {
 #endif
 #endif
 
-TEST(OutOfMemory, UnderAnAddressSpaceLimit) {
-#ifdef NASTRO_ASAN
-  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
-#else
-  // 400,000 rules: a few MB of text, some 70 MB of rules, in a child process that
-  // may not grow by more than 32 MB.
-  TTempDir dir;
-  const std::string path = dir.File("big.mdt");
-  {
-    std::ofstream out(path);
-    for (int i = 0; i < 400000; ++i) out << "(q" << i % 100 << ",1,q" << i % 7 << ",0,>)\n";
-  }
+// What `work` says, or the message it throws, run in a child process that may grow by no
+// more than `room` bytes of address space beyond what it holds at the start.
+std::string SaysUnder(rlim_t room, const std::function<std::string()>& work) {
   int pipe[2];
-  ASSERT_EQ(::pipe(pipe), 0);
+  EXPECT_EQ(::pipe(pipe), 0);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipe[0]);
-    std::string message = "(caricato)";
     std::ifstream statm("/proc/self/statm");
     long pages = 0;
     statm >> pages;
-    const rlim_t bytes = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (32 << 20);
+    const rlim_t bytes = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + room;
     const rlimit limit{bytes, bytes};
     ::setrlimit(RLIMIT_AS, &limit);
-    TMachine m;
+    std::string message;
     try {
-      LoadProgram(m, path);
+      message = work();
     } catch (const TNastroError& e) {
       message = e.what();
     } catch (const std::exception& e) {
@@ -217,6 +209,26 @@ TEST(OutOfMemory, UnderAnAddressSpaceLimit) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return message;
+}
+
+TEST(OutOfMemory, UnderAnAddressSpaceLimit) {
+#ifdef NASTRO_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#else
+  // A million rules: 17 MB of text, some 40 MB of rules, in a child process that
+  // may not grow by more than 32 MB.
+  TTempDir dir;
+  const std::string path = dir.File("big.mdt");
+  {
+    std::ofstream out(path);
+    for (int i = 0; i < 1000000; ++i) out << "(q" << i % 100 << ",1,q" << i % 7 << ",0,>)\n";
+  }
+  const std::string message = SaysUnder(32 << 20, [&] {
+    TMachine m;
+    LoadProgram(m, path);
+    return std::string("(caricato)");
+  });
   EXPECT_EQ(message, "Impossibile leggere il file \"" + path + "\": memoria insufficiente.");
 #endif
 }
@@ -237,43 +249,45 @@ TEST(OutOfMemory, CaseFilesKeepTheirCellsCompactly) {
     line += "=> *\n";
     for (; size < (8u << 20); size += line.size()) out << line;
   }
-  // What the child says: the number of cases read, or the message.
   auto readUnder = [&](rlim_t room) {
-    int pipe[2];
-    EXPECT_EQ(::pipe(pipe), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(pipe[0]);
-      std::ifstream statm("/proc/self/statm");
-      long pages = 0;
-      statm >> pages;
-      const rlim_t bytes = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + room;
-      const rlimit limit{bytes, bytes};
-      ::setrlimit(RLIMIT_AS, &limit);
-      std::string message;
-      try {
-        message = std::to_string(ReadCasesFile(path).size());
-      } catch (const TNastroError& e) {
-        message = e.what();
-      } catch (const std::exception& e) {
-        message = std::string("other: ") + e.what();
-      }
-      (void)!::write(pipe[1], message.data(), message.size());
-      ::_exit(0);
-    }
-    ::close(pipe[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return message;
+    return SaysUnder(room, [&] { return std::to_string(ReadCasesFile(path).size()); });
   };
   // Cells kept as strings took some 16 times the file.
   EXPECT_EQ(readUnder(8 * size + (16 << 20)), std::to_string(size / 4005));
   EXPECT_EQ(readUnder(size / 2),
+            "Impossibile leggere il file \"" + path + "\": memoria insufficiente.");
+#endif
+}
+
+// A program of short rules within 8 times its size (and a little room), its warnings
+// included, as nastro-run loads it; beyond any room a message naming it.
+TEST(OutOfMemory, ShortRulesKeepTheirNamesOnce) {
+#ifdef NASTRO_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#else
+  TTempDir dir;
+  const std::string path = dir.File("corte.mdt");
+  uint64_t size = 0, rules = 0;
+  {
+    std::ofstream out(path);
+    for (; size < (8u << 20); ++rules) {
+      const std::string line = "(q" + std::to_string(rules % 1000) + ",1,q" +
+                               std::to_string(rules * 7 % 1000) + ",0,>)\n";
+      out << line;
+      size += line.size();
+    }
+  }
+  auto loadUnder = [&](rlim_t room) {
+    return SaysUnder(room, [&] {
+      TMachine m;
+      if (!LoadProgram(m, path)) return std::string("(non caricato)");
+      return std::to_string(m.Rules().size()) + " " +
+             std::to_string(WarningLines(m.Rules()).size() > 0);
+    });
+  };
+  // Five strings a rule took some 12 times the file, its warnings as many again.
+  EXPECT_EQ(loadUnder(8 * size + (16 << 20)), std::to_string(rules) + " 1");
+  EXPECT_EQ(loadUnder(size / 2),
             "Impossibile leggere il file \"" + path + "\": memoria insufficiente.");
 #endif
 }

@@ -283,11 +283,11 @@ TEST(Runner, OutOfMemoryAndSpecialFiles) {
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
 #endif
 #endif
-  // A million rules (some 160 MB in memory) under an address space of 128 MB.
+  // Three million rules (51 MB of text, some 120 MB of rules) under an address space of 128 MB.
   const std::string big = dir.File("big.mdt");
   {
     std::ofstream text(big);
-    for (int i = 0; i < 1000000; ++i) text << "(q" << i % 100 << ",1,q" << i % 7 << ",0,>)\n";
+    for (int i = 0; i < 3000000; ++i) text << "(q" << i % 100 << ",1,q" << i % 7 << ",0,>)\n";
   }
   const TResult r = test::RunProgram(NASTRO_RUN, {big}, {.AddressSpace = 128 << 20});
   EXPECT_EQ(r.Status, 2);

@@ -20,7 +20,7 @@ bool RowHoldsRule(std::string_view currentState, std::string_view nextState,
 
 const std::string* FirstStateAfterLoad(const std::vector<TRule>& rules) {
   for (const TRule& rule : rules)
-    if (!rule.CurState.empty()) return &rule.CurState;
+    if (!rule.CurState.empty()) return &rule.CurState.str();
   return nullptr;
 }
 
