@@ -157,6 +157,7 @@ void TfrmCheck::tmrPollTimer() {
     lblProgress.SetCaption("");
     lblCount.SetFontColor(clCaseFailed);
     lblCount.SetCaption(FCheck->Error());
+    if (OnFailed) OnFailed(FCheck->Error());
     return;
   }
   if (!FCheck->Done()) {

@@ -49,6 +49,9 @@ class TfrmCheck : public TForm {
 
   // A row was double-clicked (or Enter pressed on it): the case's index.
   std::function<void(int caseIndex)> OnCaseChosen;
+  // The check ended without results (memory ran out on its threads): the Italian message,
+  // for a message box. The window says it too; nothing else changes.
+  std::function<void(const std::string& message)> OnFailed;
 
   // The mark of a passed and of a failed case.
   static constexpr const char* kRunningText = "Verifica in corso\u2026";

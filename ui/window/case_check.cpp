@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "files/errors.h"
 #include "ui/window/main_window.h"
 
 namespace nastro::ui {
@@ -21,6 +22,9 @@ void TfrmMain::btnCheckClick() {
   if (!FCheckWindow) {
     FCheckWindow = std::make_unique<TfrmCheck>();
     FCheckWindow->OnCaseChosen = [this](int caseIndex) { ShowCheckedCase(caseIndex); };
+    FCheckWindow->OnFailed = [this](const std::string& message) {
+      FDialogs.MessageBox(message, std::string(kErrorCaption), MB_OK | MB_ICONERROR);
+    };
   }
   // The cases run as nastro-run --check runs them, on the library's threads.
   FCheckWindow->Start(*name, std::move(check.Rules), std::move(check.Cases));
