@@ -1,10 +1,13 @@
 // Peak resident memory and time of nastro-run loading large tape and program files
-// of 1, 20 and 100 MB, each run in a child process whose ru_maxrss the kernel keeps.
+// of 1, 20 and 100 MB, each run in a child process whose ru_maxrss the kernel keeps;
+// and of the window's session loading the same programs (the grid's rows and the
+// machine's rules), in a child of its own.
 //
 //   build/bench/measure_loads build/app/nastro-run [another/nastro-run ...]
 //
 // Every runner given is measured on the same files, so that two builds compare
 // side by side. The machine then makes one step at most: the figures are the load's.
+// The bound every load keeps: 8 times the file's size and 64 MB.
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +19,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "model/session.h"
 
 namespace {
 
@@ -69,6 +74,25 @@ TResult Run(const std::string& runner, const std::vector<std::string>& args) {
   return result;
 }
 
+// The window's load of a program: the session, as "Carica programma" uses it.
+TResult LoadInSession(const std::string& path) {
+  std::fflush(stdout);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    nastro::TSession session;
+    ::_exit(session.LoadProgram(path) ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  TResult result;
+  result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.PeakMb = usage.ru_maxrss / 1024.0;
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +135,11 @@ int main(int argc, char** argv) {
       std::printf("%-18s %5d  %-40s %9.1f %8.2f %6d\n", file.Kind.c_str(), file.Mb, argv[r],
                   result.PeakMb, result.Seconds, result.Status);
       std::fflush(stdout);
+    }
+    if (file.Path.ends_with(".mdt")) {
+      const TResult result = LoadInSession(file.Path);
+      std::printf("%-18s %5d  %-40s %9.1f %8.2f %6d\n", file.Kind.c_str(), file.Mb,
+                  "(sessione della finestra)", result.PeakMb, result.Seconds, result.Status);
     }
   }
   std::filesystem::remove_all(folder);

@@ -27,6 +27,13 @@ bool IsStateColumn(int column) {
 bool IsSymbolColumn(int column) {
   return column == 1 || column == 3;
 }
+// A cell's name without blanks at its ends: the cell's own, shared, when it has none.
+TName Trimmed(const TName& cell) {
+  const std::string& text = cell;
+  const bool blankEnd = !text.empty() && (static_cast<unsigned char>(text.front()) <= 32 ||
+                                          static_cast<unsigned char>(text.back()) <= 32);
+  return blankEnd ? TName(TrimBlanks(text)) : cell;
+}
 }  // namespace
 
 TSession::TSession() : FRows(kFirstRows) {
@@ -92,7 +99,7 @@ void TSession::TypeStripText(int32_t cell, std::string text) {
 TChange TSession::EditProgramCell(int32_t row, int column) {
   if (row < 0 || row >= ProgramRows() || column < 0 || column >= kProgramColumns) return {};
   TChange c;
-  std::string& text = FRows[row][column];
+  TName& text = FRows[row][column];
   if (IsStateColumn(column)) {
     text = NormalizeCellText(text);
     FMachine.AddState(text);
@@ -456,7 +463,7 @@ TChange TSession::Clear() {
   CollectSymbols();
   FMachine.ClearStates();
   FInitialStateText.clear();
-  for (TProgramRow& row : FRows) row[0].clear(), row[2].clear();
+  for (TProgramRow& row : FRows) row[0] = row[2] = {};
   CollectStates();
   for (TProgramRow& row : FRows) row = {};
   FStopRows.assign(FRows.size(), false);
@@ -498,8 +505,8 @@ void TSession::ReadRules() {
   for (int32_t r = 0; r < ProgramRows(); ++r) {
     const TProgramRow& row = FRows[r];
     if (!ui::RowHoldsRule(row[0], row[2], row[4])) continue;
-    rules.push_back({TrimBlanks(row[0]), TrimBlanks(row[1]), TrimBlanks(row[2]), TrimBlanks(row[3]),
-                     TrimBlanks(row[4])});
+    rules.push_back(
+        {Trimmed(row[0]), Trimmed(row[1]), Trimmed(row[2]), Trimmed(row[3]), Trimmed(row[4])});
     FRuleRows.push_back(r);
   }
   if (rules != FMachine.Rules()) {

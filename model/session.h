@@ -44,7 +44,7 @@ struct TChange {
 
 // One grid row: current state, symbol read, next state, symbol written, movement.
 inline constexpr int kProgramColumns = 5;
-using TProgramRow = std::array<std::string, kProgramColumns>;
+using TProgramRow = std::array<TName, kProgramColumns>;
 
 class TSession {
  public:
