@@ -336,16 +336,14 @@ std::optional<std::string> ReadGradedProgram(const std::string& path, std::vecto
 std::vector<TProgramResult> CheckPrograms(const std::vector<std::string>& programs,
                                           const std::vector<TCase>& cases,
                                           const TCheckOptions& options) {
+  // The workers read each program's rules where the report keeps them: one copy of a
+  // program of millions of rules is enough.
   std::vector<TProgramResult> results(programs.size());
-  std::vector<std::vector<TRule>> rules(programs.size());
   for (size_t p = 0; p < programs.size(); ++p) {
     TProgramResult& result = results[p];
     result.Program = programs[p];
-    result.LoadError = ReadGradedProgram(programs[p], rules[p]);
-    if (!result.LoadError) {
-      result.Cases.resize(cases.size());
-      result.Rules = rules[p];
-    }
+    result.LoadError = ReadGradedProgram(programs[p], result.Rules);
+    if (!result.LoadError) result.Cases.resize(cases.size());
   }
   // One item per program and case, program after program: every case of a class
   // runs in parallel, however the work falls between programs.
@@ -357,7 +355,7 @@ std::vector<TProgramResult> CheckPrograms(const std::vector<std::string>& progra
       items.size(), options,
       [&](TCaseRunner& runner, size_t i, const std::atomic<bool>* stop, auto&& timedOut) {
         const auto [p, c] = items[i];
-        results[p].Cases[c] = RunTimed(runner, rules[p], cases[c], options, stop, timedOut);
+        results[p].Cases[c] = RunTimed(runner, results[p].Rules, cases[c], options, stop, timedOut);
       });
   if (failure) {
     if (failure->Item >= items.size())
