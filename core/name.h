@@ -48,7 +48,8 @@ class TName {
   friend bool operator==(const TName& a, const std::string& b) noexcept { return a.str() == b; }
   friend bool operator==(const TName& a, const char* b) noexcept { return a.str() == b; }
   friend std::strong_ordering operator<=>(const TName& a, const TName& b) noexcept {
-    return a.FNode == b.FNode ? std::strong_ordering::equal : a.str() <=> b.str();
+    // compare(), not <=>: the web build's library has no <=> for strings.
+    return a.FNode == b.FNode ? std::strong_ordering::equal : a.str().compare(b.str()) <=> 0;
   }
 
   friend std::string operator+(const std::string& a, const TName& b) { return a + b.str(); }
