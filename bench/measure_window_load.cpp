@@ -2,8 +2,10 @@
 // the time from "Carica" until the window has handled every event that follows (it answers
 // again), drawing included. Then, for comparison, the old way of filling the initial-state
 // box, one append per state, at sizes it survives.
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/measure_window_load
+// With a program file given, only that file is loaded, and the window's peak memory follows.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/measure_window_load [FILE.mdt]
 #include <gtk/gtk.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +42,22 @@ int main(int argc, char** argv) {
   measure::TQuietDialogs dialogs;
   dialogs.Answer = IDOK;
   Application().SetDialogs(&dialogs);
+  if (argc == 2) {
+    dialogs.OpenPath = argv[1];
+    auto frm = std::make_unique<TfrmMain>(dialogs);
+    frm->Show();
+    frm->frmSplash().Hide();
+    Drain();
+    const auto start = TClock::now();
+    frm->btnLoadProgram.Click();
+    Drain();
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%s: %.0f ms until the window answers, peak %.1f MB\n", argv[1], MsSince(start),
+                usage.ru_maxrss / 1024.0);
+    Application().SetDialogs(nullptr);
+    return 0;
+  }
   std::printf("distinct states   load until the window answers (ms)\n");
   for (const int states : {1000, 10000, 100000}) {
     dialogs.OpenPath = WriteProgram(states);

@@ -402,6 +402,7 @@ std::optional<TChange> TSession::LoadProgram(const std::string& path) {
   if (!rules) return std::nullopt;
   // The machine first: when memory runs out it is put back, and nothing else has changed.
   ApplyProgram(FMachine, std::move(*rules));
+  ++FRulesVersion;
   const std::vector<TRule>& loaded = FMachine.Rules();
   const auto n = static_cast<int32_t>(loaded.size());
   FRows.resize(std::max(ProgramRows(), n + kRowsBelowProgram));
@@ -510,6 +511,7 @@ void TSession::ReadRules() {
     FRuleRows.push_back(r);
   }
   if (rules != FMachine.Rules()) {
+    ++FRulesVersion;
     // A repeat proves a loop only under one set of rules.
     FWatch.Restart();
     FAnnounced.reset();

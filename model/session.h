@@ -61,6 +61,9 @@ class TSession {
   const std::string& StripText(int32_t cell) const { return FStrip[cell]; }
   // The rules of the rows that hold one, trimmed, in grid order, as the last command read them.
   const std::vector<TRule>& Rules() const { return FMachine.Rules(); }
+  // The grid row of each of those rules, and a number that grows whenever they change.
+  const std::vector<int32_t>& RuleRows() const { return FRuleRows; }
+  uint64_t RulesVersion() const { return FRulesVersion; }
   // The same, with what is being typed read first (for "Verifica" and saving).
   const std::vector<TRule>& ProgramRules();
   const std::string& InitialState() const { return FInitialState; }
@@ -181,7 +184,8 @@ class TSession {
   std::vector<TProgramRow> FRows;
   std::vector<std::string> FStrip;
   std::vector<int32_t> FRuleRows;  // grid row of each rule
-  bool FTyped = false;             // rows typed since the rules were last read
+  uint64_t FRulesVersion = 1;
+  bool FTyped = false;  // rows typed since the rules were last read
   std::string FInitialState, FInitialStateText;
   std::string FGoToText;
   // Stopping points by grid row, moved with the rows; a run stopped at one.

@@ -50,7 +50,11 @@ class TfrmMainProbe {
   // The diagram window, once "Diagramma" made it.
   static TfrmDiagram* Diagram(TfrmMain& f) { return f.FDiagram.get(); }
   // The grid's warnings by row.
-  static const std::vector<std::string>& RowWarnings(const TfrmMain& f) { return f.FRowWarnings; }
+  static std::vector<std::string> RowWarnings(const TfrmMain& f) {
+    std::vector<std::string> texts;
+    for (int32_t row = 0; row < f.ProgramRowCount(); ++row) texts.push_back(f.RowWarningText(row));
+    return texts;
+  }
   // "Storia": its window, once made.
   static TfrmStoria* Storia(TfrmMain& f) { return f.FStoria.get(); }
   // "Verifica": the results window, once made.

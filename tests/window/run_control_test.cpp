@@ -205,7 +205,7 @@ TEST_F(RunControlTest, WarningsAreMarkedInTheGrid) {
            {"s", "", "u", "2", "-"},
            {"z", "", "r", "", ">"}});
   StartAt("r");
-  const std::vector<std::string>& warnings = TfrmMainProbe::RowWarnings(*frm);
+  std::vector<std::string> warnings = TfrmMainProbe::RowWarnings(*frm);
   ASSERT_GE(warnings.size(), 4u);
   EXPECT_EQ(warnings[0], "");
   EXPECT_EQ(warnings[2],
@@ -223,6 +223,7 @@ TEST_F(RunControlTest, WarningsAreMarkedInTheGrid) {
            {"s", "1", "u", "2", "-"},
            {"t", "", "r", "", ">"}});
   frm->btnReset.Click();
+  warnings = TfrmMainProbe::RowWarnings(*frm);
   for (int row = 0; row < 4; ++row) EXPECT_EQ(warnings[static_cast<size_t>(row)], "") << row;
 }
 

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/name.h"
+
 namespace nastro::ui {
 
 // One immutable item list, shared by every cell that offers it.
@@ -21,7 +23,9 @@ class TCellModel {
 
   // The index must be in [0, Count()).
   const std::string& Text(int cell) const { return At(cell).Text; }
-  void SetText(int cell, std::string text) { At(cell).Text = std::move(text); }
+  void SetText(int cell, std::string_view text) {
+    if (At(cell).Text != text) At(cell).Text = text;
+  }
 
   const TItems& Items(int cell) const { return Slots[At(cell).Items].Items; }
   void SetItems(int cell, const TItems& items);
@@ -45,7 +49,7 @@ class TCellModel {
   static constexpr int BlockSize = 1 << BlockBits;
 
   struct TCell {
-    std::string Text;
+    TName Text;               // a grid of millions of rules repeats few texts
     uint32_t Items = 0;       // slot of its item list, 0 for none
     uint32_t Background = 0;  // 0xRRGGBB and the two flags
     uint32_t Foreground = 0;

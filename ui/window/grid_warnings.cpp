@@ -2,6 +2,7 @@
 // initial state, a movement read as "stay" (core/warnings.h). ShowMark colours their rows; the
 // grid's tooltip over such a row says why. Computed again only when the rules the session read
 // or the initial state changed, so a step pays one comparison.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,31 +15,38 @@
 namespace nastro::ui {
 
 bool TfrmMain::FindGridWarnings() {
-  const int32_t rows = ProgramRowCount();
-  const std::vector<TRule>& rules = FSession.Rules();
   const bool again =
-      !FWarningsKnown || rules != FWarnedRules || FSession.InitialState() != FWarnedInitialState;
+      FSession.RulesVersion() != FWarnedVersion || FSession.InitialState() != FWarnedInitialState;
   if (again) {
-    FWarnedRules = rules;
+    FWarnedVersion = FSession.RulesVersion();
     FWarnedInitialState = FSession.InitialState();
-    FWarningsKnown = true;
-    // Rule j stands on the (j + 1)-th row that holds a rule.
-    std::vector<int32_t> rowOfRule;
-    for (int32_t row = 0; row < FSession.ProgramRows(); ++row) {
-      TProgramRow texts;
-      for (int c = 0; c < kProgramColumns; ++c) texts[c] = FSession.ProgramText(row, c);
-      if (RowHoldsRule(texts[0], texts[2], texts[4])) rowOfRule.push_back(row);
-    }
-    FRowWarnings.assign(static_cast<size_t>(rows), std::string());
-    for (const TWarning& w : ProgramWarnings(FWarnedRules, FWarnedInitialState)) {
-      if (static_cast<size_t>(w.Rule) >= rowOfRule.size() || rowOfRule[w.Rule] >= rows) continue;
-      std::string& text = FRowWarnings[static_cast<size_t>(rowOfRule[w.Rule])];
-      if (!text.empty()) text += "\n";
-      text += "Attenzione: " + w.Text;
-    }
+    FGridWarnings.clear();
+    const std::vector<int32_t>& rows = FSession.RuleRows();
+    // Warnings come in rule order, and rules in row order: the list stays sorted by row.
+    ForEachWarning(FSession.Rules(), FWarnedInitialState, [&](const TWarning& w) {
+      if (static_cast<size_t>(w.Rule) < rows.size())
+        FGridWarnings.push_back({rows[static_cast<size_t>(w.Rule)], w.Rule, w.Other, w.Kind});
+    });
   }
-  FRowWarnings.resize(static_cast<size_t>(rows));
   return again;
+}
+
+bool TfrmMain::RowWarned(int32_t row) const {
+  const auto it = std::lower_bound(FGridWarnings.begin(), FGridWarnings.end(), row,
+                                   [](const TGridWarning& w, int32_t r) { return w.Row < r; });
+  return it != FGridWarnings.end() && it->Row == row;
+}
+
+std::string TfrmMain::RowWarningText(int32_t row) const {
+  std::string text;
+  auto it = std::lower_bound(FGridWarnings.begin(), FGridWarnings.end(), row,
+                             [](const TGridWarning& w, int32_t r) { return w.Row < r; });
+  for (; it != FGridWarnings.end() && it->Row == row; ++it) {
+    if (!text.empty()) text += "\n";
+    text += "Attenzione: " +
+            WarningText(FSession.Rules(), {it->Kind, it->Rule, it->Other, {}}, FWarnedInitialState);
+  }
+  return text;
 }
 
 bool TfrmMain::StopPointsChanged() {
@@ -54,8 +62,7 @@ bool TfrmMain::StopPointsChanged() {
 void TfrmMain::PaintRowOwnColours(int32_t row) {
   if (FSession.StopPoint(row)) {
     SetProgramRowColors(row, clStopPointBack, clStopPointText);
-  } else if (static_cast<size_t>(row) < FRowWarnings.size() &&
-             !FRowWarnings[static_cast<size_t>(row)].empty()) {
+  } else if (RowWarned(row)) {
     SetProgramRowColors(row, clWarningBack, clWarningText);
   } else {
     SetProgramRowColors(row, clCellNormalBack, clCellNormalText);
@@ -90,9 +97,11 @@ gboolean TfrmMain::GridWarningTip(GtkWidget*, gint, gint y, gboolean keyboard, G
   std::string text;
   if (form->FSession.StopPoint(row))
     text = "Punto di arresto: ogni esecuzione si ferma prima di questa regola (F9 lo toglie)";
-  if (row >= 0 && static_cast<size_t>(row) < form->FRowWarnings.size() &&
-      !form->FRowWarnings[static_cast<size_t>(row)].empty())
-    text += (text.empty() ? "" : "\n") + form->FRowWarnings[static_cast<size_t>(row)];
+  // The texts belong to the rules as last found: a tooltip after an edit waits for them.
+  if (row >= 0 && form->FWarnedVersion == form->FSession.RulesVersion()) {
+    const std::string warnings = form->RowWarningText(row);
+    if (!warnings.empty()) text += (text.empty() ? "" : "\n") + warnings;
+  }
   if (text.empty()) return FALSE;
   gtk_tooltip_set_text(tooltip, text.c_str());
   return TRUE;
