@@ -52,18 +52,13 @@ struct TResult {
   int Status = -1;
 };
 
-TResult Run(const std::string& runner, const std::vector<std::string>& args) {
+// `work` in a child process, whose exit status it gives.
+template <class Work>
+TResult InChild(Work&& work) {
   std::fflush(stdout);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(runner.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(runner.c_str(), argv.data());
-    ::_exit(127);
-  }
+  if (pid == 0) ::_exit(work());
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
@@ -74,23 +69,23 @@ TResult Run(const std::string& runner, const std::vector<std::string>& args) {
   return result;
 }
 
+TResult Run(const std::string& runner, const std::vector<std::string>& args) {
+  return InChild([&] {
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) return 126;
+    std::vector<char*> argv{const_cast<char*>(runner.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(runner.c_str(), argv.data());
+    return 127;
+  });
+}
+
 // The window's load of a program: the session, as "Carica programma" uses it.
 TResult LoadInSession(const std::string& path) {
-  std::fflush(stdout);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  return InChild([&] {
     nastro::TSession session;
-    ::_exit(session.LoadProgram(path) ? 0 : 1);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  TResult result;
-  result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.PeakMb = usage.ru_maxrss / 1024.0;
-  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+    return session.LoadProgram(path) ? 0 : 1;
+  });
 }
 
 }  // namespace

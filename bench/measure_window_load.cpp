@@ -35,6 +35,19 @@ std::string WriteProgram(int states) {
   return path;
 }
 
+// A new main window loads `path`: the milliseconds until it answers again.
+double LoadInWindow(measure::TQuietDialogs& dialogs, const std::string& path) {
+  dialogs.OpenPath = path;
+  auto frm = std::make_unique<TfrmMain>(dialogs);
+  frm->Show();
+  frm->frmSplash().Hide();
+  Drain();
+  const auto start = TClock::now();
+  frm->btnLoadProgram.Click();
+  Drain();
+  return MsSince(start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,33 +56,19 @@ int main(int argc, char** argv) {
   dialogs.Answer = IDOK;
   Application().SetDialogs(&dialogs);
   if (argc == 2) {
-    dialogs.OpenPath = argv[1];
-    auto frm = std::make_unique<TfrmMain>(dialogs);
-    frm->Show();
-    frm->frmSplash().Hide();
-    Drain();
-    const auto start = TClock::now();
-    frm->btnLoadProgram.Click();
-    Drain();
+    const double ms = LoadInWindow(dialogs, argv[1]);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("%s: %.0f ms until the window answers, peak %.1f MB\n", argv[1], MsSince(start),
+    std::printf("%s: %.0f ms until the window answers, peak %.1f MB\n", argv[1], ms,
                 usage.ru_maxrss / 1024.0);
     Application().SetDialogs(nullptr);
     return 0;
   }
   std::printf("distinct states   load until the window answers (ms)\n");
   for (const int states : {1000, 10000, 100000}) {
-    dialogs.OpenPath = WriteProgram(states);
-    auto frm = std::make_unique<TfrmMain>(dialogs);
-    frm->Show();
-    frm->frmSplash().Hide();
-    Drain();
-    const auto start = TClock::now();
-    frm->btnLoadProgram.Click();
-    Drain();
-    std::printf("%15d   %10.0f\n", states, MsSince(start));
-    std::filesystem::remove(*dialogs.OpenPath);
+    const std::string path = WriteProgram(states);
+    std::printf("%15d   %10.0f\n", states, LoadInWindow(dialogs, path));
+    std::filesystem::remove(path);
   }
   // The old refill: the box cleared, then one gtk_combo_box_append_text per known state.
   std::printf("old refill of the box, one append per state (ms)\n");

@@ -3,44 +3,12 @@
 // would end the whole program, a window's unsaved grid with it).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
 #include "check/background.h"
 #include "check/check.h"
 #include "files/errors.h"
-
-// Once armed, every allocation made on a thread other than the test's own fails.
-namespace {
-std::atomic<bool> gArmed{false};
-std::thread::id gTestThread;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (gArmed.load(std::memory_order_relaxed) && std::this_thread::get_id() != gTestThread)
-    throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return ::operator new(size);
-}
-// The replaced operator new allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "tests/support/failing_new.h"
 
 namespace nastro {
 namespace {
@@ -58,33 +26,32 @@ std::vector<TCase> Cases() {
 }
 
 TEST(OutOfMemory, OnTheCheckersThreadsIsAMessage) {
-  gTestThread = std::this_thread::get_id();
   const std::vector<TCase> cases = Cases();
   TCheckOptions options;
   options.Threads = 2;
-  gArmed = true;
+  test::FailOtherThreads(true);
   std::string message;
   try {
     CheckRules(kRules, cases, options);
   } catch (const TNastroError& e) {
     message = e.what();
   }
-  gArmed = false;
+  test::FailOtherThreads(false);
   EXPECT_TRUE(message.starts_with("Memoria insufficiente: la verifica si è fermata")) << message;
 
   // "Verifica"'s thread: no results, a message for the window.
   std::vector<TRule> rules = kRules;
   std::vector<TCase> copy = cases;
-  gArmed = true;
+  test::FailOtherThreads(true);
   {
     TBackgroundCheck check(std::move(rules), std::move(copy), options);
     while (!check.Failed() && !check.Done()) std::this_thread::yield();
-    gArmed = false;
+    test::FailOtherThreads(false);
     EXPECT_TRUE(check.Failed());
     EXPECT_FALSE(check.Done());
     EXPECT_TRUE(check.Error().starts_with("Memoria insufficiente")) << check.Error();
   }
-  gArmed = false;
+  test::FailOtherThreads(false);
 }
 
 }  // namespace

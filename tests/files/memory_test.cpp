@@ -17,35 +17,7 @@
 #include "files/program.h"
 #include "files/tape.h"
 #include "tests/files/temp_dir.h"
-
-// Allocations of this test program can be made to fail one at a time: the one
-// numbered gFailAt (from 0, counted from arming) throws std::bad_alloc.
-namespace {
-long gFailAt = -1;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (gFailAt >= 0 && gFailAt-- == 0) throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return ::operator new(size);
-}
-// The replaced operator new allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "tests/support/failing_new.h"
 
 namespace nastro {
 namespace {
@@ -87,14 +59,13 @@ void EveryFailureLeavesTheMachineAlone(Setup&& setup, const std::string& path, L
     TMachine m;
     setup(m);
     std::string message;
-    gFailAt = n;
+    test::FailAllocationAt(n);
     try {
       load(m, path);
     } catch (const TNastroError& e) {
       message = e.what();
     }
-    const bool reached = gFailAt == -1;
-    gFailAt = -1;
+    const bool reached = test::FailAllocationAt(-1);
     if (!reached) {
       EXPECT_EQ(message, "");
       EXPECT_EQ(Snap(m), after);
@@ -136,7 +107,7 @@ TEST(OutOfMemory, ApplyingIsAllOrNothingWithAnItalianMessage) {
     ApplyTape(m, TapeContent({"a", "b"}));
     const TSnapshot before = Snap(m);
     std::string message;
-    gFailAt = n;
+    test::FailAllocationAt(n);
     try {
       if (n % 2 == 0)
         ApplyProgram(m, rules);
@@ -145,9 +116,7 @@ TEST(OutOfMemory, ApplyingIsAllOrNothingWithAnItalianMessage) {
     } catch (const TOutOfMemoryError& e) {
       message = e.what();
     }
-    const bool reached = gFailAt == -1;
-    gFailAt = -1;
-    if (!reached) break;
+    if (!test::FailAllocationAt(-1)) break;
     if (message.empty()) continue;
     EXPECT_EQ(message, n % 2 == 0 ? "Memoria insufficiente: il programma non è stato caricato."
                                   : "Memoria insufficiente: il nastro non è stato caricato.");
