@@ -22,7 +22,6 @@ namespace {
 constexpr double kMargin = 12;        // pixels around a fitted picture
 constexpr double kMaxFitScale = 1.5;  // a small diagram is not blown up beyond this
 constexpr double kMinScale = 0.02, kMaxScale = 20;
-constexpr double kWheelFactor = 1.25;
 constexpr const char* kNoMemoryText = "Memoria insufficiente per il diagramma.";
 constexpr double kLabelGap = 3;  // points at least between a label's box and its own edge
 
@@ -107,16 +106,6 @@ double LabelShift(const TEdgeShape& e) {
 
 // ---- TDiagramView
 
-TDiagramView::TDiagramView(TForm& form) : TControl(form, gtk_drawing_area_new()) {
-  gtk_widget_add_events(Widget(), GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                      GDK_BUTTON1_MOTION_MASK | GDK_SCROLL_MASK);
-  Connect(Widget(), "expose-event", G_CALLBACK(Expose));
-  Connect(Widget(), "scroll-event", G_CALLBACK(Scroll));
-  Connect(Widget(), "button-press-event", G_CALLBACK(Press));
-  Connect(Widget(), "button-release-event", G_CALLBACK(Release));
-  Connect(Widget(), "motion-notify-event", G_CALLBACK(Motion));
-}
-
 void TDiagramView::SetDiagram(diagram::TDiagramGraph graph, TDiagramLayout layout) {
   // A view zoomed or moved by hand is kept while the states stay the same; a state added or
   // removed changes the whole picture, which is fitted again so that no node is cut off.
@@ -146,12 +135,6 @@ void TDiagramView::SetHighlight(int node, diagram::TRuleSpot spot) {
   Redraw();
 }
 
-void TDiagramView::Fit() {
-  FUserView = false;
-  FitNow();
-  Redraw();
-}
-
 void TDiagramView::FitNow() {
   if (!FHasDiagram || Width() <= 0 || Height() <= 0) return;
   const double w = std::max(FLayout.Width, 1.0), h = std::max(FLayout.Height, 1.0);
@@ -168,15 +151,7 @@ void TDiagramView::ZoomAt(double factor, double x, double y) {
   FScale = scale;
   FOffsetX = x - lx * scale;
   FOffsetY = y - ly * scale;
-  FUserView = true;
-  Redraw();
-}
-
-void TDiagramView::PanBy(double dx, double dy) {
-  FOffsetX += dx;
-  FOffsetY += dy;
-  FUserView = true;
-  Redraw();
+  Zoomed();
 }
 
 void TDiagramView::LineBox(int edge, int line, TPointF& topLeft, TPointF& bottomRight) const {
@@ -189,19 +164,7 @@ void TDiagramView::LineBox(int edge, int line, TPointF& topLeft, TPointF& bottom
   bottomRight = {topLeft.X + e.LabelWidth, topLeft.Y + lineHeight};
 }
 
-gboolean TDiagramView::Expose(GtkWidget* widget, GdkEventExpose* event, gpointer self) {
-  auto* view = static_cast<TDiagramView*>(self);
-  if (!view->Alive()) return FALSE;
-  cairo_t* cr = gdk_cairo_create(widget->window);
-  gdk_cairo_region(cr, event->region);
-  cairo_clip(cr);
-  Guarded([&] { view->Paint(cr); });
-  cairo_destroy(cr);
-  return TRUE;
-}
-
-void TDiagramView::Paint(cairo_t* cr) {
-  if (!FUserView) FitNow();
+void TDiagramView::Paint(cairo_t* cr, const GdkRectangle&) {
   SetColor(cr, 0xFFFFFF);
   cairo_paint(cr);
   if (!FHasDiagram) {
@@ -274,40 +237,6 @@ void TDiagramView::Paint(cairo_t* cr) {
     text.Size(node.State, w, h);
     text.Show(cr, node.State, shape.Centre.X - w / 2, shape.Centre.Y - h / 2);
   }
-}
-
-gboolean TDiagramView::Scroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
-  auto* view = static_cast<TDiagramView*>(self);
-  if (!view->Alive() || !view->FHasDiagram) return TRUE;
-  if (event->direction == GDK_SCROLL_UP)
-    view->ZoomAt(kWheelFactor, event->x, event->y);
-  else if (event->direction == GDK_SCROLL_DOWN)
-    view->ZoomAt(1 / kWheelFactor, event->x, event->y);
-  return TRUE;
-}
-
-gboolean TDiagramView::Press(GtkWidget*, GdkEventButton* event, gpointer self) {
-  auto* view = static_cast<TDiagramView*>(self);
-  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
-    view->FDragging = true;
-    view->FDragX = event->x;
-    view->FDragY = event->y;
-  }
-  return TRUE;
-}
-
-gboolean TDiagramView::Release(GtkWidget*, GdkEventButton* event, gpointer self) {
-  if (event->button == 1) static_cast<TDiagramView*>(self)->FDragging = false;
-  return TRUE;
-}
-
-gboolean TDiagramView::Motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
-  auto* view = static_cast<TDiagramView*>(self);
-  if (!view->Alive() || !view->FDragging || !view->FHasDiagram) return TRUE;
-  view->PanBy(event->x - view->FDragX, event->y - view->FDragY);
-  view->FDragX = event->x;
-  view->FDragY = event->y;
-  return TRUE;
 }
 
 // ---- TfrmDiagram

@@ -22,6 +22,7 @@
 #include "ui/toolkit/dialogs.h"
 #include "ui/toolkit/form.h"
 #include "ui/toolkit/timer.h"
+#include "ui/toolkit/zoom_view.h"
 
 namespace nastro::ui {
 
@@ -31,9 +32,9 @@ inline constexpr TColor clDiagramRuleText = 0x0000FF;
 inline constexpr TColor clDiagramGrey = 0x808080;
 
 // The drawing surface: a picture of one layout, scaled and moved.
-class TDiagramView : public TControl {
+class TDiagramView : public TZoomView {
  public:
-  explicit TDiagramView(TForm& form);
+  explicit TDiagramView(TForm& form) : TZoomView(form) {}
 
   void SetDiagram(diagram::TDiagramGraph graph, diagram::TDiagramLayout layout);
   // Shows only this text (while computing, or when there is nothing to draw).
@@ -46,12 +47,7 @@ class TDiagramView : public TControl {
   // Node and rule highlighted; -1 / no spot for none.
   void SetHighlight(int node, diagram::TRuleSpot spot);
 
-  // Until the user zooms or pans, the picture is fitted to the view at every paint.
-  void Fit();
-  bool Fitted() const { return !FUserView; }
-  // Zooms by factor keeping the picture's point under (x, y) where it is.
-  void ZoomAt(double factor, double x, double y);
-  void PanBy(double dx, double dy);
+  void ZoomAt(double factor, double x, double y) override;
   double Scale() const { return FScale; }
   // A point of the layout in the view's pixels.
   diagram::TPointF ToView(diagram::TPointF p) const {
@@ -62,14 +58,9 @@ class TDiagramView : public TControl {
   void LineBox(int edge, int line, diagram::TPointF& topLeft, diagram::TPointF& bottomRight) const;
 
  private:
-  static gboolean Expose(GtkWidget* widget, GdkEventExpose* event, gpointer self);
-  static gboolean Scroll(GtkWidget*, GdkEventScroll* event, gpointer self);
-  static gboolean Press(GtkWidget*, GdkEventButton* event, gpointer self);
-  static gboolean Release(GtkWidget*, GdkEventButton* event, gpointer self);
-  static gboolean Motion(GtkWidget*, GdkEventMotion* event, gpointer self);
-  void FitNow();
-  void Paint(cairo_t* cr);
-  void Redraw() { gtk_widget_queue_draw(Widget()); }
+  bool HasPicture() const override { return FHasDiagram; }
+  void FitNow() override;
+  void Paint(cairo_t* cr, const GdkRectangle& area) override;
 
   diagram::TDiagramGraph FGraph;
   diagram::TDiagramLayout FLayout;
@@ -78,10 +69,7 @@ class TDiagramView : public TControl {
   std::string FMessage;
   int FNode = -1;
   diagram::TRuleSpot FSpot;
-  double FScale = 1, FOffsetX = 0, FOffsetY = 0;
-  bool FUserView = false;
-  bool FDragging = false;
-  double FDragX = 0, FDragY = 0;
+  double FScale = 1;
 };
 
 class TfrmDiagram : public TForm {

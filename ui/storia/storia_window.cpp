@@ -13,10 +13,8 @@ namespace nastro::ui {
 
 namespace {
 
-constexpr double kWheelFactor = 1.25;
 constexpr double kMaxFitCell = 64;  // a short run is not blown up beyond this when fitted
 constexpr double kMaxCell = 256;    // pixels per cell at the largest zoom
-constexpr double kDragSlack = 3;    // a press that moves less than this is a click
 constexpr TColor clCurrentRow = 0x00A000;
 
 struct TSurfaceDeleter {
@@ -26,16 +24,6 @@ struct TSurfaceDeleter {
 }  // namespace
 
 // ---- TStoriaPicture
-
-TStoriaPicture::TStoriaPicture(TForm& form) : TControl(form, gtk_drawing_area_new()) {
-  gtk_widget_add_events(Widget(), GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                      GDK_BUTTON1_MOTION_MASK | GDK_SCROLL_MASK);
-  Connect(Widget(), "expose-event", G_CALLBACK(Expose));
-  Connect(Widget(), "scroll-event", G_CALLBACK(Scroll));
-  Connect(Widget(), "button-press-event", G_CALLBACK(Press));
-  Connect(Widget(), "button-release-event", G_CALLBACK(Release));
-  Connect(Widget(), "motion-notify-event", G_CALLBACK(Motion));
-}
 
 void TStoriaPicture::SetTrace(TTrace trace) {
   FTrace = std::move(trace);
@@ -50,12 +38,6 @@ void TStoriaPicture::SetCurrentStep(int64_t step) {
   const int64_t row = it == FTrace.Steps.begin() ? -1 : (it - FTrace.Steps.begin()) - 1;
   if (row == FCurrentRow) return;
   FCurrentRow = row;
-  Redraw();
-}
-
-void TStoriaPicture::Fit() {
-  FUserView = false;
-  FitNow();
   Redraw();
 }
 
@@ -78,34 +60,14 @@ void TStoriaPicture::ZoomAt(double factor, double x, double y) {
   FRowHeight = std::clamp(FRowHeight * factor, minH, kMaxCell);
   FOffsetX = x - cx * FCellWidth;
   FOffsetY = y - cy * FRowHeight;
-  FUserView = true;
-  Redraw();
-}
-
-void TStoriaPicture::PanBy(double dx, double dy) {
-  FOffsetX += dx;
-  FOffsetY += dy;
-  FUserView = true;
-  Redraw();
+  Zoomed();
 }
 
 nastro::TStoriaView TStoriaPicture::Placement() const {
   return {-FOffsetX / FCellWidth, -FOffsetY / FRowHeight, FCellWidth, FRowHeight};
 }
 
-gboolean TStoriaPicture::Expose(GtkWidget* widget, GdkEventExpose* event, gpointer self) {
-  auto* view = static_cast<TStoriaPicture*>(self);
-  if (!view->Alive()) return FALSE;
-  cairo_t* cr = gdk_cairo_create(widget->window);
-  gdk_cairo_region(cr, event->region);
-  cairo_clip(cr);
-  Guarded([&] { view->Paint(cr, event->area); });
-  cairo_destroy(cr);
-  return TRUE;
-}
-
 void TStoriaPicture::Paint(cairo_t* cr, const GdkRectangle& area) {
-  if (!FUserView) FitNow();
   if (area.width <= 0 || area.height <= 0) return;
   // Only the exposed part, pixel for pixel: the cost follows the view, not the run.
   std::unique_ptr<cairo_surface_t, TSurfaceDeleter> image(
@@ -128,49 +90,9 @@ void TStoriaPicture::Paint(cairo_t* cr, const GdkRectangle& area) {
   }
 }
 
-gboolean TStoriaPicture::Scroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
-  auto* view = static_cast<TStoriaPicture*>(self);
-  if (!view->Alive() || view->FTrace.Rows() == 0) return TRUE;
-  if (event->direction == GDK_SCROLL_UP)
-    view->ZoomAt(kWheelFactor, event->x, event->y);
-  else if (event->direction == GDK_SCROLL_DOWN)
-    view->ZoomAt(1 / kWheelFactor, event->x, event->y);
-  return TRUE;
-}
-
-gboolean TStoriaPicture::Press(GtkWidget*, GdkEventButton* event, gpointer self) {
-  auto* view = static_cast<TStoriaPicture*>(self);
-  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
-    view->FPressed = true;
-    view->FDragged = false;
-    view->FPressX = view->FDragX = event->x;
-    view->FPressY = view->FDragY = event->y;
-  }
-  return TRUE;
-}
-
-gboolean TStoriaPicture::Release(GtkWidget*, GdkEventButton* event, gpointer self) {
-  auto* view = static_cast<TStoriaPicture*>(self);
-  if (event->button != 1 || !view->FPressed) return TRUE;
-  view->FPressed = false;
-  if (view->FDragged || !view->Alive()) return TRUE;
-  const int64_t row = StoriaRowAt(view->FTrace, view->Placement(), event->y);
-  if (row >= 0 && view->OnRowClick)
-    Guarded([&] { view->OnRowClick(view->FTrace.Steps[static_cast<size_t>(row)]); });
-  return TRUE;
-}
-
-gboolean TStoriaPicture::Motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
-  auto* view = static_cast<TStoriaPicture*>(self);
-  if (!view->Alive() || !view->FPressed || view->FTrace.Rows() == 0) return TRUE;
-  if (!view->FDragged &&
-      std::hypot(event->x - view->FPressX, event->y - view->FPressY) < kDragSlack)
-    return TRUE;
-  view->FDragged = true;
-  view->PanBy(event->x - view->FDragX, event->y - view->FDragY);
-  view->FDragX = event->x;
-  view->FDragY = event->y;
-  return TRUE;
+void TStoriaPicture::Click(double, double y) {
+  const int64_t row = StoriaRowAt(FTrace, Placement(), y);
+  if (row >= 0 && OnRowClick) OnRowClick(FTrace.Steps[static_cast<size_t>(row)]);
 }
 
 // ---- TfrmStoria

@@ -13,46 +13,38 @@
 #include "ui/toolkit/controls.h"
 #include "ui/toolkit/dialogs.h"
 #include "ui/toolkit/form.h"
+#include "ui/toolkit/zoom_view.h"
 
 namespace nastro::ui {
 
 // The drawing surface: the rows scaled and moved; the current step's row marked by a line.
-class TStoriaPicture : public TControl {
+class TStoriaPicture : public TZoomView {
  public:
-  explicit TStoriaPicture(TForm& form);
+  explicit TStoriaPicture(TForm& form) : TZoomView(form) {}
 
   void SetTrace(TTrace trace);
   const TTrace& Trace() const { return FTrace; }
   // The row of the step the machine stands at is marked (the nearest kept row before it).
   void SetCurrentStep(int64_t step);
 
-  // Until the user zooms or pans, the rows fill the view at every paint.
-  void Fit();
-  bool Fitted() const { return !FUserView; }
-  void ZoomAt(double factor, double x, double y);
-  void PanBy(double dx, double dy);
+  // Each axis keeps within one and a few hundred pixels a cell, or the fitted size when that
+  // is smaller.
+  void ZoomAt(double factor, double x, double y) override;
   // Where the picture stands: what PaintStoria is given for the view's pixels.
   nastro::TStoriaView Placement() const;
 
-  // A click (a press and release without dragging) on row `row` of the trace.
+  // A click on row `row` of the trace.
   std::function<void(int64_t step)> OnRowClick;
 
  private:
-  static gboolean Expose(GtkWidget* widget, GdkEventExpose* event, gpointer self);
-  static gboolean Scroll(GtkWidget*, GdkEventScroll* event, gpointer self);
-  static gboolean Press(GtkWidget*, GdkEventButton* event, gpointer self);
-  static gboolean Release(GtkWidget*, GdkEventButton* event, gpointer self);
-  static gboolean Motion(GtkWidget*, GdkEventMotion* event, gpointer self);
-  void FitNow();
-  void Paint(cairo_t* cr, const GdkRectangle& area);
-  void Redraw() { gtk_widget_queue_draw(Widget()); }
+  bool HasPicture() const override { return FTrace.Rows() > 0; }
+  void FitNow() override;
+  void Paint(cairo_t* cr, const GdkRectangle& area) override;
+  void Click(double x, double y) override;
 
   TTrace FTrace;
   int64_t FCurrentRow = -1;
-  double FCellWidth = 1, FRowHeight = 1, FOffsetX = 0, FOffsetY = 0;
-  bool FUserView = false;
-  bool FPressed = false, FDragged = false;
-  double FPressX = 0, FPressY = 0, FDragX = 0, FDragY = 0;
+  double FCellWidth = 1, FRowHeight = 1;
 };
 
 class TfrmStoria : public TForm {
