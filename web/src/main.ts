@@ -139,6 +139,9 @@ function renderGrid(s: Snapshot) {
       input.style.left = `${columnLefts[column]}px`;
       input.style.width = `${columnWidth}px`;
       input.classList.toggle("marked", row === s.markedRow);
+      input.classList.toggle("warned", s.rowTones[i] === 1);
+      input.classList.toggle("stop", s.rowTones[i] === 2);
+      if (input.title !== s.rowTitles[i]) input.title = s.rowTitles[i];
       show(input, texts[column]);
     });
   });
@@ -397,10 +400,14 @@ const goTo = $<HTMLInputElement>("edtGoToStep");
 goTo.addEventListener("keydown", (e) => {
   if (e.key === "Enter") command("goToStep", goTo.value);
 });
+click("btnStopPoint", () => command("toggleStopPoint", focusRow));
 // The run keys from anywhere, as on the desktop: F5 "Avvia", Shift+F5 "Ferma", F10 "Passo",
-// Shift+F10 "Indietro".
+// Shift+F10 "Indietro"; F9 marks the grid's current row as a stopping point, or unmarks it.
 window.addEventListener("keydown", (e) => {
-  if (e.key === "F5") command(e.shiftKey ? "stop" : "start", Number(speed.value));
+  if (e.key === "F9") {
+    if (e.shiftKey || e.ctrlKey || e.altKey) return;
+    command("toggleStopPoint", focusRow);
+  } else if (e.key === "F5") command(e.shiftKey ? "stop" : "start", Number(speed.value));
   else if (e.key === "F10") command(e.shiftKey ? "back" : "step");
   else return;
   e.preventDefault();

@@ -12,6 +12,10 @@ export interface Snapshot {
   rows: number;
   rowTexts: string[][];
   markedRow: number;
+  // For each row in view: its own colour (0 none, 1 a warning, 2 a stopping point) and its
+  // tooltip ("" none).
+  rowTones: number[];
+  rowTitles: string[];
   cells: number;
   cellTexts: string[];
   initialState: string;

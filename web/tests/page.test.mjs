@@ -252,3 +252,39 @@ test("Verifica checks the grid's program as the desktop does; a double click put
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test("F9 marks a row as a stopping point: a run stops before its rule, the mark follows its row", async () => {
+  const { page, errors } = await openPage();
+  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "binary-increment" });
+  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "destra");
+  const row4 = page.getByRole("combobox", { name: /, riga 4$/ });
+  await row4.first().click();
+  await page.keyboard.press("F9");
+  await page.waitForFunction(() => document.querySelector("input[aria-label='Stato corrente, riga 4']").classList.contains("stop"));
+  assert.equal(await page.locator("#sbProgram input.stop").count(), 5);
+  assert.equal(await row4.nth(2).getAttribute("title"),
+    "Punto di arresto: ogni esecuzione si ferma prima di questa regola (F9 lo toglie)");
+  await page.getByRole("button", { name: "Reset" }).click();
+  await page.locator("#cmbSpeed").selectOption("0");
+  // At every speed the run stops before rule 4 ("riporto", "1"), each time it is about to apply.
+  for (const stop of ["Passi: 5", "Passi: 6"]) {
+    await page.getByRole("button", { name: "Avvia" }).click();
+    await until(page, "lblSteps", stop);
+    assert.equal(await text(page, "lblReason"), "Punto di arresto: la regola della riga 4 sta per essere applicata");
+    assert.equal(await text(page, "lblState"), "riporto");
+  }
+  await page.getByRole("button", { name: "Avvia" }).click();
+  await until(page, "lblSteps", "Passi: 8");
+  assert.equal(await text(page, "lblState"), "fine");
+  // The mark moves with its row; "Arresto" takes it off the focused row, as F9 does.
+  await row4.first().click();
+  await page.getByRole("button", { name: "Muovi giù" }).click();
+  await page.waitForFunction(() => document.querySelector("input[aria-label='Stato corrente, riga 5']")?.classList.contains("stop"));
+  assert.equal(await page.locator("#sbProgram input.stop").count(), 5);
+  await page.getByRole("combobox", { name: /, riga 5$/ }).first().click();
+  await page.getByRole("button", { name: "Arresto" }).click();
+  await page.waitForFunction(() => document.querySelectorAll("#sbProgram input.stop").length === 0);
+  assert.equal(await row4.first().getAttribute("title"), "");
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -24,6 +24,11 @@ using emscripten::val;
 // tape view's narrowest cell (30 pixels).
 constexpr int32_t kTapeSide = 160;
 
+// A grid row's own colour: a stopping point.
+constexpr int kStopTone = 2;
+constexpr const char* kStopPointTip =
+    "Punto di arresto: ogni esecuzione si ferma prima di questa regola (F9 lo toglie)";
+
 val Strings(const std::vector<std::string>& items, size_t limit) {
   val list = val::array();
   for (size_t i = 0; i < items.size() && i < limit; ++i) list.call<void>("push", items[i]);
@@ -49,6 +54,8 @@ class TWebSession {
   void InsertStripCell(int cell) { FSession.InsertStripCell(cell); }
   void DeleteStripCell(int cell) { FSession.DeleteStripCell(cell); }
   void SetInitialState(const std::string& typed) { FSession.SetInitialState(typed); }
+  // F9: a stopping point on the row, or off again.
+  void ToggleStopPoint(int row) { FSession.ToggleStopPoint(row); }
   void Step() { FSession.Step(); }
   void Start(int speed) { FSession.Start(speed); }
   void Stop() { FSession.Stop(); }
@@ -161,6 +168,17 @@ class TWebSession {
       rows.call<void>("push", row);
     }
     s.set("rowTexts", rows);
+    // Each row's own colour, as the window paints it (a stopping point over a warning; the
+    // marked row over both), and its tooltip.
+    val tones = val::array();
+    val titles = val::array();
+    for (int r = rowFirst; r < rowFirst + rowCount && r < FSession.ProgramRows(); ++r) {
+      const bool stop = FSession.StopPoint(r);
+      tones.call<void>("push", stop ? kStopTone : 0);
+      titles.call<void>("push", std::string(stop ? kStopPointTip : ""));
+    }
+    s.set("rowTones", tones);
+    s.set("rowTitles", titles);
     s.set("markedRow", FSession.MarkedRow());
     s.set("cells", FSession.StripCells());
     val cells = val::array();
@@ -270,6 +288,7 @@ EMSCRIPTEN_BINDINGS(nastro_session) {
       .function("insertStripCell", &TWebSession::InsertStripCell)
       .function("deleteStripCell", &TWebSession::DeleteStripCell)
       .function("setInitialState", &TWebSession::SetInitialState)
+      .function("toggleStopPoint", &TWebSession::ToggleStopPoint)
       .function("step", &TWebSession::Step)
       .function("start", &TWebSession::Start)
       .function("stop", &TWebSession::Stop)
