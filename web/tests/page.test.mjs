@@ -288,3 +288,34 @@ test("F9 marks a row as a stopping point: a run stops before its rule, the mark 
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test("rows with a warning are coloured and say why in their title; a stopping point's title comes first", async () => {
+  const { page, errors } = await openPage();
+  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "binary-increment" });
+  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "destra");
+  assert.equal(await page.locator("#sbProgram input.warned").count(), 0);
+  await typeRule(page, 6, ["destra", "0", "fine", "0", ">"], true);
+  await typeRule(page, 7, ["altro", "1", "fine", "1", "x"], true);
+  const title = async (row) => (await page.getByRole("combobox", { name: `Movimento, riga ${row}`, exact: true }).getAttribute("title")) ?? "";
+  await page.waitForFunction(() => document.querySelectorAll("#sbProgram input.warned").length === 10);
+  const cases = [
+    [7, "Attenzione: la regola 7 non si applica mai: la regola 1, prima, ha lo stesso stato «destra» e lo stesso simbolo «0»"],
+    [8, "Attenzione: lo stato «altro» (la regola 8) non si raggiunge mai: nessuna regola vi porta dallo stato iniziale «destra»\n" +
+        "Attenzione: la regola 8 ha il movimento «x»: si legge come «-», la testina resta ferma"],
+    [1, ""],
+  ];
+  for (const [row, want] of cases) assert.equal(await title(row), want);
+  // A stopping point on a warned row: its colour, its text first, then the warnings.
+  await page.getByRole("combobox", { name: "Stato corrente, riga 7", exact: true }).click();
+  await page.keyboard.press("F9");
+  await page.waitForFunction(() => document.querySelectorAll("#sbProgram input.stop").length === 5);
+  assert.equal(await title(7), "Punto di arresto: ogni esecuzione si ferma prima di questa regola (F9 lo toglie)\n" + cases[0][1]);
+  assert.equal(await page.getByRole("combobox", { name: "Movimento, riga 7", exact: true }).evaluate((e) => getComputedStyle(e).backgroundColor), "rgb(255, 176, 176)");
+  assert.equal(await page.getByRole("combobox", { name: "Movimento, riga 8", exact: true }).evaluate((e) => getComputedStyle(e).backgroundColor), "rgb(255, 228, 181)");
+  // A rule that makes the state reachable takes its warning away.
+  await typeRule(page, 8, ["fine", "1", "altro", "1", "-"], true);
+  await page.waitForFunction(() => document.querySelectorAll("#sbProgram input.warned").length === 5);
+  assert.equal(await title(8), cases[1][1].split("\n")[1]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -4,12 +4,14 @@
 // the page draws what the model says, as the window does.
 #include <emscripten/bind.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "check/check.h"
+#include "core/warnings.h"
 #include "diagram/dot.h"
 #include "diagram/layout.h"
 #include "files/errors.h"
@@ -24,7 +26,8 @@ using emscripten::val;
 // tape view's narrowest cell (30 pixels).
 constexpr int32_t kTapeSide = 160;
 
-// A grid row's own colour: a stopping point.
+// A grid row's own colour: none, a warning, a stopping point.
+constexpr int kWarningTone = 1;
 constexpr int kStopTone = 2;
 constexpr const char* kStopPointTip =
     "Punto di arresto: ogni esecuzione si ferma prima di questa regola (F9 lo toglie)";
@@ -170,12 +173,16 @@ class TWebSession {
     s.set("rowTexts", rows);
     // Each row's own colour, as the window paints it (a stopping point over a warning; the
     // marked row over both), and its tooltip.
+    FindGridWarnings();
     val tones = val::array();
     val titles = val::array();
     for (int r = rowFirst; r < rowFirst + rowCount && r < FSession.ProgramRows(); ++r) {
       const bool stop = FSession.StopPoint(r);
-      tones.call<void>("push", stop ? kStopTone : 0);
-      titles.call<void>("push", std::string(stop ? kStopPointTip : ""));
+      std::string title = stop ? kStopPointTip : "";
+      const std::string warnings = RowWarningText(r);
+      if (!warnings.empty()) title += (title.empty() ? "" : "\n") + warnings;
+      tones.call<void>("push", stop ? kStopTone : warnings.empty() ? 0 : kWarningTone);
+      titles.call<void>("push", title);
     }
     s.set("rowTones", tones);
     s.set("rowTitles", titles);
@@ -239,6 +246,37 @@ class TWebSession {
     }
   }
 
+  // The program's warnings by grid row, found again only when the rules the session read or the
+  // initial state changed: a step pays one comparison. Kept as rule numbers, sorted by row.
+  struct TGridWarning {
+    int32_t Row, Rule, Other;
+    TWarningKind Kind;
+  };
+  void FindGridWarnings() {
+    if (FSession.RulesVersion() == FWarnedVersion && FSession.InitialState() == FWarnedInitial)
+      return;
+    FWarnedVersion = FSession.RulesVersion();
+    FWarnedInitial = FSession.InitialState();
+    FGridWarnings.clear();
+    const std::vector<int32_t>& rows = FSession.RuleRows();
+    ForEachWarning(FSession.Rules(), FWarnedInitial, [&](const TWarning& w) {
+      if (static_cast<size_t>(w.Rule) < rows.size())
+        FGridWarnings.push_back({rows[static_cast<size_t>(w.Rule)], w.Rule, w.Other, w.Kind});
+    });
+  }
+  // "Attenzione: …", one line per warning of the row; "" when it has none.
+  std::string RowWarningText(int32_t row) const {
+    std::string text;
+    auto it = std::lower_bound(FGridWarnings.begin(), FGridWarnings.end(), row,
+                               [](const TGridWarning& w, int32_t r) { return w.Row < r; });
+    for (; it != FGridWarnings.end() && it->Row == row; ++it) {
+      if (!text.empty()) text += "\n";
+      text += "Attenzione: " +
+              WarningText(FSession.Rules(), {it->Kind, it->Rule, it->Other, {}}, FWarnedInitial);
+    }
+    return text;
+  }
+
   // The graph of the session's rules and initial state, rebuilt when they changed.
   void FollowProgram() {
     if (FDiagramVersion > 0 && FSession.Rules() == FDiagramRules &&
@@ -261,6 +299,9 @@ class TWebSession {
   };
 
   TSession FSession;
+  std::vector<TGridWarning> FGridWarnings;
+  uint64_t FWarnedVersion = 0;
+  std::string FWarnedInitial;
   std::unique_ptr<TWebCheck> FCheck;
   bool FDiagramShown = false;
   std::vector<TRule> FDiagramRules;
