@@ -4,6 +4,7 @@
 import { showCheck, wireCheck } from "./check";
 import { followSnapshot, openDiagram, showDiagramText, wireDiagram } from "./diagram";
 import type { FromWorker, Lists, Snapshot, ToWorker, View } from "./protocol";
+import { followStoria, openStoria, showStoria, showStoriaPixels, wireStoria } from "./storia";
 
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
 const worker = new Worker("worker.js");
@@ -265,6 +266,7 @@ function render(s: Snapshot, lists?: Lists) {
     initial.value = s.initialState;
   drawTape(s);
   followSnapshot(s, send);
+  followStoria(s);
 }
 
 // --- Messages and files -----------------------------------------------------------------
@@ -337,6 +339,12 @@ worker.onmessage = (event: MessageEvent<FromWorker>) => {
     case "diagram":
       showDiagramText(m);
       break;
+    case "storia":
+      showStoria(m);
+      break;
+    case "storiaPixels":
+      showStoriaPixels(m);
+      break;
     case "checkProgress":
     case "checkResults":
       showCheck(m);
@@ -384,6 +392,8 @@ click("btnTrasferisci", () => command("writeTape"));
 click("btnDiagram", () => openDiagram(send));
 wireDiagram(send);
 wireCheck(send);
+click("btnStoria", openStoria);
+wireStoria(send);
 click("btnInsertProgram", () => command("insertRow", focusRow));
 click("btnAppendProgram", () => command("appendRow", focusRow));
 click("btnMoveUpProgram", () => command("moveRowUp", focusRow));

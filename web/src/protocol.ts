@@ -30,6 +30,7 @@ export interface Snapshot {
   interval: number;
   running: boolean;
   head: number;
+  step: number; // the step the machine stands at
   tape: string[]; // the cells around the head, the head's in the middle
   view: View; // the rows and cells rowTexts and cellTexts start at
   // While the diagram is shown: the program drawn, the current state's node, the next rule's
@@ -52,7 +53,9 @@ export type ToWorker =
   | { kind: "save"; op: "saveProgram" | "saveTape"; name: string }
   | { kind: "example"; program: string; tape?: string }
   | { kind: "diagram" }
-  | { kind: "check"; files: File[] };
+  | { kind: "check"; files: File[] }
+  | { kind: "storia" }
+  | { kind: "storiaPaint"; id: number; view: StoriaView };
 
 export type FromWorker =
   | { kind: "ready" }
@@ -62,7 +65,28 @@ export type FromWorker =
   | { kind: "download"; name: string; bytes: Uint8Array }
   | { kind: "diagram"; version: number; dot?: string; tooLarge?: string }
   | { kind: "checkProgress"; done: number; cases: number }
-  | { kind: "checkResults"; results: CheckResults };
+  | { kind: "checkResults"; results: CheckResults }
+  | { kind: "storia"; trace: StoriaTrace }
+  | { kind: "storiaPixels"; id: number; width: number; height: number; pixels?: Uint8ClampedArray };
+
+// "Storia": the run's rows of tape as the session read them; the pixels stay in the worker.
+export interface StoriaTrace {
+  caption: string; // "Passi 0–60: una riga per passo; 12 celle"
+  columns: number;
+  steps: number[]; // each row's step
+  heads: number[]; // each row's head column (-1: outside)
+}
+
+// A view of the picture in canvas pixels: pixel (x, y) shows column firstColumn + x / cellWidth
+// and row firstRow + y / rowHeight.
+export interface StoriaView {
+  firstColumn: number;
+  firstRow: number;
+  cellWidth: number;
+  rowHeight: number;
+  width: number;
+  height: number;
+}
 
 // The results of "Verifica", as the desktop's results window shows them.
 export interface CheckResults {

@@ -122,6 +122,18 @@ function handle(message: ToWorker) {
       post({ kind: "diagram", version: snapshot().diagramVersion ?? 0, dot: d.dot, tooLarge: d.tooLarge });
       return;
     }
+    case "storia":
+      post({ kind: "storia", trace: session.storia() });
+      return;
+    case "storiaPaint": {
+      const v = message.view;
+      const bytes: Uint8Array | null = session.paintStoria(
+        v.firstColumn, v.firstRow, v.cellWidth, v.rowHeight, v.width, v.height);
+      const pixels = bytes ? new Uint8ClampedArray(bytes.buffer) : undefined;
+      post({ kind: "storiaPixels", id: message.id, width: v.width, height: v.height, pixels },
+        pixels ? [pixels.buffer] : []);
+      return;
+    }
     case "check": {
       const paths = mountFiles(message.files);
       const cases = paths.find((p) => p.toLowerCase().endsWith(".casi")) ?? paths[0];

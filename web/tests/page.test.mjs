@@ -319,3 +319,90 @@ test("rows with a warning are coloured and say why in their title; a stopping po
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test("Storia paints the run's rows of tape; a click goes to a row's step, the wheel zooms around the pointer, a drag moves", async () => {
+  const { page, errors } = await openPage();
+  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "binary-increment" });
+  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "destra");
+  await page.getByRole("button", { name: "Reset" }).click();
+  for (let i = 0; i < 3; ++i) await page.keyboard.press("F10");
+  await until(page, "lblSteps", "Passi: 3");
+  await page.getByRole("button", { name: "Storia" }).click();
+  const dialog = page.getByRole("dialog", { name: "Storia del nastro" });
+  await until(page, "storiaCaption", "Passi 0–3: una riga per passo; 4 celle");
+  // "Aggiorna" reads the history again, up to the last step reached.
+  await page.locator("#cmbSpeed").selectOption("0");
+  await page.getByRole("button", { name: "Avvia" }).click();
+  await until(page, "lblSteps", "Passi: 8");
+  await dialog.getByRole("button", { name: "Aggiorna" }).click();
+  await until(page, "storiaCaption", "Passi 0–8: una riga per passo; 5 celle");
+
+  // The picture fitted as the desktop fits it: 5 columns, 9 rows, centred across.
+  const canvas = page.locator("#storiaCanvas");
+  const box = await canvas.boundingBox();
+  const cell = Math.min(box.width / 5, 64);
+  const row = Math.min(box.height / 9, 64);
+  const left = (box.width - 5 * cell) / 2;
+  let at = { left, top: 0, cell, row };
+  const centre = (c, r) => [at.left + (c + 0.5) * at.cell, at.top + (r + 0.5) * at.row];
+  // The head's square in the middle of its cell, off the green line that marks the current row.
+  const headAt = (c, r) => [centre(c, r)[0], centre(c, r)[1] - 3];
+  const pixel = (x, y) => canvas.evaluate((e, [x, y]) =>
+    [...e.getContext("2d").getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)], [x, y]);
+  const painted = (x, y, rgb) => page.waitForFunction(([x, y, rgb]) => {
+    const d = document.getElementById("storiaCanvas").getContext("2d").getImageData(Math.floor(x), Math.floor(y), 1, 1).data;
+    return d[0] === rgb[0] && d[1] === rgb[1] && d[2] === rgb[2];
+  }, [x, y, rgb]);
+  const red = [208, 0, 0];
+  const white = [255, 255, 255];
+  // The head, row by row: right over 1 0 1 1 to the blank, then back carrying.
+  const heads = [0, 1, 2, 3, 4, 3, 2, 1, 1];
+  await painted(...headAt(heads[0], 0), red);
+  for (const [r, c] of heads.entries()) assert.deepEqual(await pixel(...headAt(c, r)), red, `row ${r}`);
+  // Row 0 holds 1 0 1 1 _: one colour for "1", another for "0", the blank white; outside grey.
+  const symbol = async (c, r) => pixel(at.left + c * at.cell + 2, at.top + r * at.row + 2);
+  const one = await symbol(0, 0);
+  assert.notDeepEqual(one, white);
+  assert.notDeepEqual(await symbol(1, 0), one);
+  assert.notDeepEqual(await symbol(1, 0), white);
+  assert.deepEqual(await symbol(2, 0), one);
+  assert.deepEqual(await symbol(3, 0), one);
+  assert.deepEqual(await symbol(4, 0), white);
+  assert.deepEqual(await pixel(1, 1), [232, 232, 232]);
+  // The last row carries the incremented number, 1 1 0 0 _.
+  assert.deepEqual(await symbol(0, 8), one);
+  assert.deepEqual(await symbol(2, 8), await symbol(1, 0));
+
+  // A click on a row goes to its step; the current step's row is marked with a green line.
+  const click = (c, r) => page.mouse.click(box.x + centre(c, r)[0], box.y + centre(c, r)[1]);
+  await click(0, 5);
+  await until(page, "lblSteps", "Passi: 5");
+  assert.equal(await text(page, "lblState"), "riporto");
+  await painted(1, Math.floor(at.top + 5.5 * at.row), [0, 160, 0]);
+  // The wheel zooms around the pointer: the same cell stays under it.
+  const [zx, zy] = centre(2, 4);
+  await page.mouse.move(box.x + zx, box.y + zy);
+  await page.mouse.wheel(0, -100);
+  at = { left: zx - (zx - at.left) * 1.25, top: zy - (zy - at.top) * 1.25, cell: at.cell * 1.25, row: at.row * 1.25 };
+  await painted(...headAt(4, 4), red);
+  await click(2, 4);
+  await until(page, "lblSteps", "Passi: 4");
+  // A drag two rows down moves the picture: the point now shows row 2; "Adatta" fits it again.
+  await page.mouse.move(box.x + zx, box.y + zy);
+  await page.mouse.down();
+  await page.mouse.move(box.x + zx, box.y + zy + at.row, { steps: 4 });
+  await page.mouse.move(box.x + zx, box.y + zy + 2 * at.row, { steps: 4 });
+  await page.mouse.up();
+  assert.equal(await text(page, "lblSteps"), "Passi: 4"); // a drag is no click
+  at.top += 2 * at.row;
+  await painted(...headAt(heads[2], 2), red);
+  await page.mouse.click(box.x + zx, box.y + zy);
+  await until(page, "lblSteps", "Passi: 2");
+  await dialog.getByRole("button", { name: "Adatta" }).click();
+  at = { left, top: 0, cell, row };
+  await painted(...headAt(heads[7], 7), red);
+  await dialog.getByRole("button", { name: "Chiudi" }).click();
+  assert.equal(await dialog.count(), 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

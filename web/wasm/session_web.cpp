@@ -16,6 +16,7 @@
 #include "diagram/layout.h"
 #include "files/errors.h"
 #include "model/session.h"
+#include "picture/storia_pixels.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ using emscripten::val;
 // Cells of the work tape sent on each side of the head: more than fit the widest screen at the
 // tape view's narrowest cell (30 pixels).
 constexpr int32_t kTapeSide = 160;
+// The largest "Storia" view painted at once: a 4K screen's pixels.
+constexpr int64_t kMostStoriaPixels = int64_t{3840} * 2160;
 
 // A grid row's own colour: none, a warning, a stopping point.
 constexpr int kWarningTone = 1;
@@ -159,6 +162,47 @@ class TWebSession {
     FSession.PutOnTape(TapeContent(FCheck->Cases[i].Input), FCheck->Rules.front().CurState);
   }
 
+  // "Storia": the run's rows of tape, read from the session's kept history when the page asks
+  // (on opening and on "Aggiorna"); what the picture is made of, for the page to place it.
+  val Storia() {
+    FTrace = TTrace();  // the old rows go before the new are read
+    FTrace = FSession.Trace();
+    val t = val::object();
+    t.set("caption", StoriaCaption(FTrace));
+    t.set("columns", FTrace.Columns.Count);
+    val steps = val::array();
+    val heads = val::array();
+    for (size_t r = 0; r < FTrace.Rows(); ++r) {
+      steps.call<void>("push", static_cast<double>(FTrace.Steps[r]));
+      heads.call<void>("push", FTrace.Heads[r]);
+    }
+    t.set("steps", steps);
+    t.set("heads", heads);
+    return t;
+  }
+  // The panel closed: its rows are let go.
+  void CloseStoria() { FTrace = TTrace(); }
+  // The picture's pixels for a view of `width` x `height` (at most kMostStoriaPixels), as the
+  // canvas takes them: bytes R, G, B, A row by row. A copy: the page keeps it.
+  val PaintStoria(double firstColumn, double firstRow, double cellWidth, double rowHeight,
+                  int width, int height) {
+    if (width < 1 || height < 1 || int64_t{width} * height > kMostStoriaPixels || cellWidth <= 0 ||
+        rowHeight <= 0)
+      return val::null();
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    FPixels.resize(count);
+    PaintStoriaPixels(FTrace, {firstColumn, firstRow, cellWidth, rowHeight}, FPixels.data(), width,
+                      height, static_cast<size_t>(width));
+    // 0xAARRGGBB in memory order (little endian) is B, G, R, A: red and blue change places.
+    for (uint32_t& p : FPixels) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    const val bytes(
+        emscripten::typed_memory_view(count * 4, reinterpret_cast<const uint8_t*>(FPixels.data())));
+    val copy = bytes.call<val>("slice");
+    FPixels.clear();
+    FPixels.shrink_to_fit();
+    return copy;
+  }
+
   // --- What the views show ----------------------------------------------------------------
   val Snapshot(int rowFirst, int rowCount, int cellFirst, int cellCount) {
     const TMachine& m = FSession.Machine();
@@ -205,6 +249,7 @@ class TWebSession {
     s.set("interval", run.Interval());
     s.set("running", run.Indicator() == ui::TIndicator::Running);
     s.set("head", m.HeadPos());
+    s.set("step", static_cast<double>(m.Steps()));
     val tape = val::array();
     for (int32_t k = -kTapeSide; k <= kTapeSide; ++k)
       tape.call<void>("push", m.WorkCell(TapeIndex(int64_t{m.HeadPos()} + k)));
@@ -299,6 +344,8 @@ class TWebSession {
   };
 
   TSession FSession;
+  TTrace FTrace;
+  std::vector<uint32_t> FPixels;
   std::vector<TGridWarning> FGridWarnings;
   uint64_t FWarnedVersion = 0;
   std::string FWarnedInitial;
@@ -351,6 +398,9 @@ EMSCRIPTEN_BINDINGS(nastro_session) {
       .function("stopCheck", &TWebSession::StopCheck)
       .function("checkResults", &TWebSession::CheckResults)
       .function("putCase", &TWebSession::PutCase)
+      .function("storia", &TWebSession::Storia)
+      .function("closeStoria", &TWebSession::CloseStoria)
+      .function("paintStoria", &TWebSession::PaintStoria)
       .function("snapshot", &TWebSession::Snapshot)
       .function("lists", &TWebSession::Lists);
 }
