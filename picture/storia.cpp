@@ -13,7 +13,7 @@ namespace nastro {
 namespace {
 
 constexpr uint32_t kCaptionBack = 0xF4F4F4;
-constexpr int kCaptionHeight = 22;
+constexpr int kCaptionHeight = kStoriaCaptionHeight;
 
 struct TSurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -71,26 +71,13 @@ void StrokeStoriaHeadPath(cairo_t* cr, const TTrace& trace, const TStoriaView& v
 }
 
 void WriteStoriaPng(const TTrace& trace, const std::string& path) {
-  const double columns = trace.Columns.Count;
-  const double rows = static_cast<double>(std::max<size_t>(trace.Rows(), 1));
-  TStoriaView view;
-  // Square cells of whole pixels (1 to 24) while the cells are few; past 16,000 columns a pixel
-  // stands for several.
-  if (columns > 16000) {
-    view.CellWidth = 16000 / columns;
-    view.RowHeight = std::clamp(std::floor(1200 / rows), 1.0, 24.0);
-  } else {
-    view.CellWidth = view.RowHeight = std::min(std::clamp(std::floor(1600 / columns), 1.0, 24.0),
-                                               std::clamp(std::floor(1200 / rows), 1.0, 24.0));
-  }
-  const int pictureWidth = static_cast<int>(std::ceil(columns * view.CellWidth));
-  const int width = std::max(pictureWidth, 480);
-  const int height = static_cast<int>(std::ceil(rows * view.RowHeight)) + kCaptionHeight;
+  const TStoriaImage placed = StoriaImage(trace);
+  TStoriaView view = placed.View;
+  const int width = placed.Width, height = placed.Height;
   TSurface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
     throw FileError("scrivere", path, kOutOfMemoryReason);
   // The rows start below the caption band, painted over afterwards: one image, no copy.
-  view.FirstRow = -kCaptionHeight / view.RowHeight;
   PaintStoria(trace, view, image.get());
   TContext cr(cairo_create(image.get()));
   StrokeStoriaHeadPath(cr.get(), trace, view, width, height);

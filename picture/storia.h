@@ -21,8 +21,7 @@ void PaintStoria(const TTrace& trace, const TStoriaView& view, cairo_surface_t* 
 void StrokeStoriaHeadPath(cairo_t* cr, const TTrace& trace, const TStoriaView& view, int width,
                           int height);
 
-// The whole picture as a PNG file: the caption above, square cells of 1 to 24 pixels so that the
-// picture is about 1600 x 1200 at most when the cells allow it, columns sampled past 16,000 (a
+// The whole picture as a PNG file, placed as StoriaImage says (past 16,000 columns sampled: a
 // PNG wider than cairo allows would not be written). Written safely (see WriteFileBytes); throws
 // TNastroError.
 void WriteStoriaPng(const TTrace& trace, const std::string& path);

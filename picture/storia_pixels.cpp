@@ -107,6 +107,26 @@ void PaintStoriaPixels(const TTrace& trace, const TStoriaView& view, uint32_t* p
   }
 }
 
+TStoriaImage StoriaImage(const TTrace& trace) {
+  const double columns = trace.Columns.Count;
+  const double rows = static_cast<double>(std::max<size_t>(trace.Rows(), 1));
+  TStoriaImage image;
+  TStoriaView& view = image.View;
+  // Square cells of whole pixels (1 to 24) while the cells are few; past 16,000 columns a pixel
+  // stands for several.
+  if (columns > 16000) {
+    view.CellWidth = 16000 / columns;
+    view.RowHeight = std::clamp(std::floor(1200 / rows), 1.0, 24.0);
+  } else {
+    view.CellWidth = view.RowHeight = std::min(std::clamp(std::floor(1600 / columns), 1.0, 24.0),
+                                               std::clamp(std::floor(1200 / rows), 1.0, 24.0));
+  }
+  view.FirstRow = -kStoriaCaptionHeight / view.RowHeight;
+  image.Width = std::max(static_cast<int>(std::ceil(columns * view.CellWidth)), 480);
+  image.Height = static_cast<int>(std::ceil(rows * view.RowHeight)) + kStoriaCaptionHeight;
+  return image;
+}
+
 int64_t StoriaRowAt(const TTrace& trace, const TStoriaView& view, double y) {
   const auto row = static_cast<int64_t>(std::floor(view.FirstRow + y / view.RowHeight));
   return row >= 0 && row < static_cast<int64_t>(trace.Rows()) ? row : -1;

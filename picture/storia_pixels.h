@@ -35,6 +35,16 @@ struct TStoriaView {
 void PaintStoriaPixels(const TTrace& trace, const TStoriaView& view, uint32_t* pixels, int width,
                        int height, size_t stride);
 
+// The whole picture as an image file holds it: the caption on a band kStoriaCaptionHeight pixels
+// tall at the top, the rows below in square cells of 1 to 24 pixels so that the picture is about
+// 1600 x 1200 at most when the cells allow it, columns sampled past 16,000; at least 480 wide.
+inline constexpr int kStoriaCaptionHeight = 22;
+struct TStoriaImage {
+  TStoriaView View;  // FirstRow negative: the rows start below the caption band
+  int Width = 0, Height = 0;
+};
+TStoriaImage StoriaImage(const TTrace& trace);
+
 // The row a point of the view falls on (-1 outside the rows).
 int64_t StoriaRowAt(const TTrace& trace, const TStoriaView& view, double y);
 

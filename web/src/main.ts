@@ -4,7 +4,7 @@
 import { showCheck, wireCheck } from "./check";
 import { followSnapshot, openDiagram, showDiagramText, wireDiagram } from "./diagram";
 import type { FromWorker, Lists, Snapshot, ToWorker, View } from "./protocol";
-import { followStoria, openStoria, showStoria, showStoriaPixels, wireStoria } from "./storia";
+import { followStoria, openStoria, saveStoriaImage, showStoria, showStoriaPixels, wireStoria } from "./storia";
 
 const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
 const worker = new Worker("worker.js");
@@ -344,6 +344,9 @@ worker.onmessage = (event: MessageEvent<FromWorker>) => {
       break;
     case "storiaPixels":
       showStoriaPixels(m);
+      break;
+    case "storiaImage":
+      saveStoriaImage(m);
       break;
     case "checkProgress":
     case "checkResults":

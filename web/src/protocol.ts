@@ -55,7 +55,8 @@ export type ToWorker =
   | { kind: "diagram" }
   | { kind: "check"; files: File[] }
   | { kind: "storia" }
-  | { kind: "storiaPaint"; id: number; view: StoriaView };
+  | { kind: "storiaPaint"; id: number; view: StoriaView }
+  | { kind: "storiaImage" };
 
 export type FromWorker =
   | { kind: "ready" }
@@ -67,7 +68,8 @@ export type FromWorker =
   | { kind: "checkProgress"; done: number; cases: number }
   | { kind: "checkResults"; results: CheckResults }
   | { kind: "storia"; trace: StoriaTrace }
-  | { kind: "storiaPixels"; id: number; width: number; height: number; pixels?: Uint8ClampedArray };
+  | { kind: "storiaPixels"; id: number; width: number; height: number; pixels?: Uint8ClampedArray }
+  | { kind: "storiaImage"; image: StoriaImage };
 
 // "Storia": the run's rows of tape as the session read them; the pixels stay in the worker.
 export interface StoriaTrace {
@@ -96,4 +98,15 @@ export interface CheckResults {
   unused: string; // "Regole mai usate: ..."
   rows: string[][]; // mark, line, input, expected, got, steps (cut for the table)
   fullRows: string[][]; // the same, cut much later (tooltips)
+}
+
+// The whole picture for "Salva immagine", placed as the desktop's PNG: the rows below a caption
+// band left blank for the page to write the caption on.
+export interface StoriaImage {
+  width: number;
+  height: number;
+  captionHeight: number;
+  cellWidth: number;
+  rowHeight: number;
+  pixels: Uint8ClampedArray;
 }

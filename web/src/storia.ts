@@ -17,6 +17,7 @@ const kDragSlack = 3;
 const kOutside = "#e8e8e8";
 const kCurrentRow = "#00a000";
 const kHeadPath = "rgba(208, 0, 0, 0.7)";
+const kCaptionBack = "#f4f4f4";
 
 const $ = (id: string) => document.getElementById(id) as HTMLElement;
 const panel = $("frmStoria");
@@ -49,6 +50,10 @@ let shown: { image: HTMLCanvasElement; at: Placement; width: number; height: num
 let asked: { id: number; at: Placement; width: number; height: number } | undefined;
 let askAgain = false;
 let nextId = 1;
+// "Salva immagine": the name chosen and the rows the image is of, while the worker paints it.
+let imageName = "";
+let imageCaption = "";
+let imageHeads: number[] = [];
 
 const rows = () => trace?.steps.length ?? 0;
 const columns = () => trace?.columns ?? 0;
@@ -77,6 +82,15 @@ export function wireStoria(sendToWorker: (m: ToWorker) => void) {
     changed();
   });
   $("btnStoriaRefresh").addEventListener("click", () => send({ kind: "storia" }));
+  $("btnStoriaSave").addEventListener("click", () => {
+    if (!trace) return;
+    const typed = window.prompt("Nome del file", "storia.png");
+    if (!typed) return;
+    imageName = typed.toLowerCase().endsWith(".png") ? typed : `${typed}.png`;
+    imageCaption = trace.caption;
+    imageHeads = trace.heads;
+    send({ kind: "storiaImage" });
+  });
   canvas.addEventListener(
     "wheel",
     (e) => {
@@ -249,7 +263,7 @@ function draw() {
     g.imageSmoothingEnabled = false;
     g.drawImage(shown.image, offsetX - shown.at.offsetX * sx, offsetY - shown.at.offsetY * sy, W * sx, H * sy);
   }
-  strokeHeadPath(g, W, H);
+  if (trace) strokeHeadPath(g, trace.heads, placement(), W, H);
   if (currentRow >= 0) {
     const y = Math.floor(offsetY + (currentRow + 0.5) * rowHeight) + 0.5;
     g.strokeStyle = kCurrentRow;
@@ -263,30 +277,57 @@ function draw() {
 
 // The head's cells of consecutive rows joined by a thin red line, when rows are three pixels
 // tall or more (denser rows already show the path as the head's pixels).
-function strokeHeadPath(g: CanvasRenderingContext2D, W: number, H: number) {
-  if (!trace || rowHeight < 3 || rows() < 2) return;
-  const first = Math.max(0, Math.floor(-offsetY / rowHeight) - 1);
-  const last = Math.min(rows() - 1, Math.ceil((H - offsetY) / rowHeight) + 1);
+function strokeHeadPath(g: CanvasRenderingContext2D, heads: number[], at: Placement, W: number, H: number) {
+  if (at.rowHeight < 3 || heads.length < 2) return;
+  const first = Math.max(0, Math.floor(-at.offsetY / at.rowHeight) - 1);
+  const last = Math.min(heads.length - 1, Math.ceil((H - at.offsetY) / at.rowHeight) + 1);
   g.save();
   g.beginPath();
   g.rect(0, 0, W, H);
   g.clip();
   g.strokeStyle = kHeadPath;
-  g.lineWidth = Math.min(Math.max(Math.min(cellWidth, rowHeight) / 6, 1), 3);
+  g.lineWidth = Math.min(Math.max(Math.min(at.cellWidth, at.rowHeight) / 6, 1), 3);
   g.beginPath();
   let drawing = false;
   for (let row = first; row <= last; ++row) {
-    const head = trace.heads[row];
-    if (head < 0) {
+    if (heads[row] < 0) {
       drawing = false;
       continue;
     }
-    const x = offsetX + (head + 0.5) * cellWidth;
-    const y = offsetY + (row + 0.5) * rowHeight;
+    const x = at.offsetX + (heads[row] + 0.5) * at.cellWidth;
+    const y = at.offsetY + (row + 0.5) * at.rowHeight;
     if (drawing) g.lineTo(x, y);
     else g.moveTo(x, y);
     drawing = true;
   }
   g.stroke();
   g.restore();
+}
+
+// The image painted: the head's path over the rows, the caption on its band, as the desktop's
+// PNG; then downloaded.
+export function saveStoriaImage(m: Extract<FromWorker, { kind: "storiaImage" }>) {
+  const i = m.image;
+  const image = document.createElement("canvas");
+  image.width = i.width;
+  image.height = i.height;
+  const g = image.getContext("2d")!;
+  g.putImageData(new ImageData(i.pixels as Uint8ClampedArray<ArrayBuffer>, i.width, i.height), 0, 0);
+  const at = { offsetX: 0, offsetY: i.captionHeight, cellWidth: i.cellWidth, rowHeight: i.rowHeight };
+  strokeHeadPath(g, imageHeads, at, i.width, i.height);
+  g.fillStyle = kCaptionBack;
+  g.fillRect(0, 0, i.width, i.captionHeight);
+  g.fillStyle = "#000";
+  g.font = '12px "DejaVu Sans", Verdana, sans-serif';
+  g.fillText(imageCaption, 4, 15);
+  const name = imageName;
+  image.toBlob((blob) => {
+    if (!blob) return;
+    const url = URL.createObjectURL(blob);
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = name;
+    a.click();
+    setTimeout(() => URL.revokeObjectURL(url), 10_000);
+  }, "image/png");
 }

@@ -134,6 +134,12 @@ function handle(message: ToWorker) {
         pixels ? [pixels.buffer] : []);
       return;
     }
+    case "storiaImage": {
+      const image = session.storiaImage();
+      image.pixels = new Uint8ClampedArray(image.pixels.buffer);
+      post({ kind: "storiaImage", image }, [image.pixels.buffer]);
+      return;
+    }
     case "check": {
       const paths = mountFiles(message.files);
       const cases = paths.find((p) => p.toLowerCase().endsWith(".casi")) ?? paths[0];

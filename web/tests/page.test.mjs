@@ -314,8 +314,9 @@ test("rows with a warning are coloured and say why in their title; a stopping po
   assert.equal(await page.getByRole("combobox", { name: "Movimento, riga 8", exact: true }).evaluate((e) => getComputedStyle(e).backgroundColor), "rgb(255, 228, 181)");
   // A rule that makes the state reachable takes its warning away.
   await typeRule(page, 8, ["fine", "1", "altro", "1", "-"], true);
-  await page.waitForFunction(() => document.querySelectorAll("#sbProgram input.warned").length === 5);
-  assert.equal(await title(8), cases[1][1].split("\n")[1]);
+  const strangeOnly = cases[1][1].split("\n")[1];
+  await page.waitForFunction((want) => document.querySelector("input[aria-label='Movimento, riga 8']").title === want, strangeOnly);
+  assert.equal(await page.locator("#sbProgram input.warned").count(), 5);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -401,6 +402,32 @@ test("Storia paints the run's rows of tape; a click goes to a row's step, the wh
   await dialog.getByRole("button", { name: "Adatta" }).click();
   at = { left, top: 0, cell, row };
   await painted(...headAt(heads[7], 7), red);
+
+  // "Salva immagine": the desktop's PNG, cells of 24 pixels below a caption band of 22.
+  page.once("dialog", (d) => d.accept("incremento"));
+  const download = page.waitForEvent("download");
+  await dialog.getByRole("button", { name: "Salva immagine" }).click();
+  const saved = await download;
+  assert.equal(saved.suggestedFilename(), "incremento.png");
+  const png = (await readFile(await saved.path())).toString("base64");
+  const picture = await page.evaluate(async (png) => {
+    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const g = c.getContext("2d");
+    g.drawImage(bitmap, 0, 0);
+    const at = (x, y) => [...g.getImageData(x, y, 1, 1).data.slice(0, 3)];
+    return { width: bitmap.width, height: bitmap.height, band: at(470, 2), outside: at(300, 40),
+      blank: at(24 * 4 + 2, 22 + 2), one: at(2, 22 + 2), zero: at(24 + 2, 22 + 2),
+      heads: [0, 1, 2, 3, 4, 3, 2, 1, 1].map((c, r) => at(24 * c + 12, 22 + 24 * r + 9)) };
+  }, png);
+  assert.deepEqual([picture.width, picture.height], [480, 22 + 9 * 24]);
+  assert.deepEqual(picture.band, [244, 244, 244]);
+  assert.deepEqual(picture.outside, [232, 232, 232]);
+  assert.deepEqual(picture.blank, white);
+  assert.deepEqual(picture.one, one);
+  assert.deepEqual(picture.zero, await symbol(1, 0));
+  for (const head of picture.heads) assert.deepEqual(head, red);
   await dialog.getByRole("button", { name: "Chiudi" }).click();
   assert.equal(await dialog.count(), 0);
   assert.deepEqual(errors, []);

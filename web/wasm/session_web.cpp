@@ -183,24 +183,26 @@ class TWebSession {
   // The panel closed: its rows are let go.
   void CloseStoria() { FTrace = TTrace(); }
   // The picture's pixels for a view of `width` x `height` (at most kMostStoriaPixels), as the
-  // canvas takes them: bytes R, G, B, A row by row. A copy: the page keeps it.
+  // canvas takes them.
   val PaintStoria(double firstColumn, double firstRow, double cellWidth, double rowHeight,
                   int width, int height) {
     if (width < 1 || height < 1 || int64_t{width} * height > kMostStoriaPixels || cellWidth <= 0 ||
         rowHeight <= 0)
       return val::null();
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    FPixels.resize(count);
-    PaintStoriaPixels(FTrace, {firstColumn, firstRow, cellWidth, rowHeight}, FPixels.data(), width,
-                      height, static_cast<size_t>(width));
-    // 0xAARRGGBB in memory order (little endian) is B, G, R, A: red and blue change places.
-    for (uint32_t& p : FPixels) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-    const val bytes(
-        emscripten::typed_memory_view(count * 4, reinterpret_cast<const uint8_t*>(FPixels.data())));
-    val copy = bytes.call<val>("slice");
-    FPixels.clear();
-    FPixels.shrink_to_fit();
-    return copy;
+    return Pixels({firstColumn, firstRow, cellWidth, rowHeight}, width, height);
+  }
+  // "Salva immagine": the whole picture as the desktop's PNG holds it (picture/storia_pixels.h),
+  // the caption band left for the page to write on.
+  val StoriaImage() {
+    const TStoriaImage image = nastro::StoriaImage(FTrace);
+    val i = val::object();
+    i.set("width", image.Width);
+    i.set("height", image.Height);
+    i.set("captionHeight", kStoriaCaptionHeight);
+    i.set("cellWidth", image.View.CellWidth);
+    i.set("rowHeight", image.View.RowHeight);
+    i.set("pixels", Pixels(image.View, image.Width, image.Height));
+    return i;
   }
 
   // --- What the views show ----------------------------------------------------------------
@@ -322,6 +324,21 @@ class TWebSession {
     return text;
   }
 
+  // Bytes R, G, B, A row by row, in a copy the page keeps; the buffer here is let go at once.
+  val Pixels(const TStoriaView& view, int width, int height) {
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    FPixels.resize(count);
+    PaintStoriaPixels(FTrace, view, FPixels.data(), width, height, static_cast<size_t>(width));
+    // 0xAARRGGBB in memory order (little endian) is B, G, R, A: red and blue change places.
+    for (uint32_t& p : FPixels) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    const val bytes(
+        emscripten::typed_memory_view(count * 4, reinterpret_cast<const uint8_t*>(FPixels.data())));
+    val copy = bytes.call<val>("slice");
+    FPixels.clear();
+    FPixels.shrink_to_fit();
+    return copy;
+  }
+
   // The graph of the session's rules and initial state, rebuilt when they changed.
   void FollowProgram() {
     if (FDiagramVersion > 0 && FSession.Rules() == FDiagramRules &&
@@ -401,6 +418,7 @@ EMSCRIPTEN_BINDINGS(nastro_session) {
       .function("storia", &TWebSession::Storia)
       .function("closeStoria", &TWebSession::CloseStoria)
       .function("paintStoria", &TWebSession::PaintStoria)
+      .function("storiaImage", &TWebSession::StoriaImage)
       .function("snapshot", &TWebSession::Snapshot)
       .function("lists", &TWebSession::Lists);
 }
