@@ -18,6 +18,8 @@ const kOutside = "#e8e8e8";
 const kCurrentRow = "#00a000";
 const kHeadPath = "rgba(208, 0, 0, 0.7)";
 const kCaptionBack = "#f4f4f4";
+// The most pixels the worker paints for one view (web/wasm/session_web.cpp).
+const kMostPixels = 3840 * 2160;
 
 const $ = (id: string) => document.getElementById(id) as HTMLElement;
 const panel = $("frmStoria");
@@ -42,12 +44,14 @@ interface Placement {
   offsetY: number;
   cellWidth: number;
   rowHeight: number;
+  width?: number; // the view's size in CSS pixels, for a picture painted for it
+  height?: number;
 }
 // The last picture painted, and where it stood: shown moved and scaled at once while the worker
 // paints the new view. One painting at a time is asked for; a view changed meanwhile is asked
 // for when it arrives.
-let shown: { image: HTMLCanvasElement; at: Placement; width: number; height: number } | undefined;
-let asked: { id: number; at: Placement; width: number; height: number } | undefined;
+let shown: { image: HTMLCanvasElement; at: Placement } | undefined;
+let asked: { id: number; at: Placement } | undefined;
 let askAgain = false;
 let nextId = 1;
 // "Salva immagine": the name chosen and the rows the image is of, while the worker paints it.
@@ -210,10 +214,12 @@ function ask() {
     askAgain = true;
     return;
   }
-  const ratio = window.devicePixelRatio || 1;
-  const width = Math.max(1, Math.round(viewWidth() * ratio));
-  const height = Math.max(1, Math.round(viewHeight() * ratio));
-  asked = { id: nextId++, at: placement(), width, height };
+  // Pixel for pixel, unless that passes what the worker paints at once: then a little coarser.
+  const area = Math.max(1, viewWidth() * viewHeight());
+  const ratio = Math.min(window.devicePixelRatio || 1, Math.sqrt(kMostPixels / area));
+  const width = Math.max(1, Math.floor(viewWidth() * ratio));
+  const height = Math.max(1, Math.floor(viewHeight() * ratio));
+  asked = { id: nextId++, at: { ...placement(), width: viewWidth(), height: viewHeight() } };
   const view: StoriaView = {
     firstColumn: -offsetX / cellWidth,
     firstRow: -offsetY / rowHeight,
@@ -234,7 +240,7 @@ export function showStoriaPixels(m: Extract<FromWorker, { kind: "storiaPixels" }
     image.width = m.width;
     image.height = m.height;
     image.getContext("2d")!.putImageData(new ImageData(m.pixels as Uint8ClampedArray<ArrayBuffer>, m.width, m.height), 0, 0);
-    shown = { image, at, width: m.width, height: m.height };
+    shown = { image, at };
     draw();
   }
   if (askAgain) {
@@ -247,6 +253,7 @@ function draw() {
   const ratio = window.devicePixelRatio || 1;
   const W = viewWidth();
   const H = viewHeight();
+  if (W <= 0 || H <= 0) return;
   const width = Math.max(1, Math.round(W * ratio));
   const height = Math.max(1, Math.round(H * ratio));
   if (canvas.width !== width) canvas.width = width;
@@ -261,7 +268,8 @@ function draw() {
     const sx = cellWidth / shown.at.cellWidth;
     const sy = rowHeight / shown.at.rowHeight;
     g.imageSmoothingEnabled = false;
-    g.drawImage(shown.image, offsetX - shown.at.offsetX * sx, offsetY - shown.at.offsetY * sy, W * sx, H * sy);
+    const { at } = shown;
+    g.drawImage(shown.image, offsetX - at.offsetX * sx, offsetY - at.offsetY * sy, at.width! * sx, at.height! * sy);
   }
   if (trace) strokeHeadPath(g, trace.heads, placement(), W, H);
   if (currentRow >= 0) {
