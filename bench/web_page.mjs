@@ -1,6 +1,6 @@
 // Measures the web page in Debian's Chromium: ready time from localhost, the busy beaver at
-// speed 0 (to compare with the native nastro-run), the answer to a key during an endless fast
-// run, and typing into a 1,000-rule program and a 99,999-cell strip.
+// speed 0 (to compare with the native nastro-run) and its "Storia", the answer to a key during
+// an endless fast run, and typing into a 1,000-rule program and a 99,999-cell strip.
 // Run after building the page: node bench/web_page.mjs   (prints one line per figure)
 import { createRequire } from "node:module";
 import { createServer } from "node:http";
@@ -83,6 +83,23 @@ console.log(`pagina pronta da localhost: mediana ${median(readies)} ms (5 apertu
     })));
   }
   console.log(`busy beaver 5 a velocità 0 in Chromium, da "Avvia" a "Passi: 47.176.870": mediana ${median(times).toFixed(1)} ms (3 corse)`);
+  // "Storia" of that run: from the click to its first picture (the rows read from the history,
+  // the view painted in the worker), then from a wheel notch to the zoomed view's pixels.
+  const painted = (act) => page.evaluate((act) => new Promise((done) => {
+    const canvas = document.getElementById("storiaCanvas");
+    const before = canvas.dataset.painted;
+    const t0 = performance.now();
+    new MutationObserver((_, o) => {
+      if (canvas.dataset.painted !== before) { o.disconnect(); done(performance.now() - t0); }
+    }).observe(canvas, { attributes: true });
+    if (act === "open") document.getElementById("btnStoria").click();
+    else canvas.dispatchEvent(new WheelEvent("wheel", { deltaY: act === "in" ? -100 : 100, clientX: 300, clientY: 300, bubbles: true, cancelable: true }));
+  }), act);
+  const opened = await painted("open");
+  const zooms = [];
+  for (let i = 0; i < 10; ++i) zooms.push(await painted(i < 5 ? "in" : "out"));
+  console.log(`"Storia" del busy beaver 5 (1.000 righe × 12.289 celle): prima figura in ${opened.toFixed(1)} ms; ` +
+    `un passo di rotellina fino alla nuova figura: mediana ${median(zooms).toFixed(1)} ms (10)`);
   await page.close();
 }
 

@@ -242,6 +242,7 @@ export function showStoriaPixels(m: Extract<FromWorker, { kind: "storiaPixels" }
     image.getContext("2d")!.putImageData(new ImageData(m.pixels as Uint8ClampedArray<ArrayBuffer>, m.width, m.height), 0, 0);
     shown = { image, at };
     draw();
+    canvas.dataset.painted = String(m.id); // which view's pixels are shown (tests, benchmarks)
   }
   if (askAgain) {
     askAgain = false;
