@@ -96,6 +96,52 @@ TEST(Storia, ColoursAreDistinctAndTheCaptionSaysHowRowsWereChosen) {
             "10.001 celle");
 }
 
+TEST(Storia, APlainBufferHoldsTheSurfacesPixelsRowsApartByItsStride) {
+  TMachine m;
+  const TTrace t = ThereAndBack(m);
+  const TStoriaView view{-0.5, 0.25, 7, 9};
+  constexpr int kWidth = 40, kHeight = 70, kStride = kWidth + 3;
+  TImage surface(kWidth, kHeight);
+  PaintStoria(t, view, surface.Surface);
+  // Padding after each row is left as it was: the web page hands over rows of exactly `width`.
+  std::vector<uint32_t> pixels(static_cast<size_t>(kStride) * kHeight, 0x12345678u);
+  PaintStoriaPixels(t, view, pixels.data(), kWidth, kHeight, kStride);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x)
+      ASSERT_EQ(pixels[static_cast<size_t>(y) * kStride + x], 0xFF000000u | surface.At(x, y))
+          << x << ", " << y;
+    for (int x = kWidth; x < kStride; ++x)
+      ASSERT_EQ(pixels[static_cast<size_t>(y) * kStride + x], 0x12345678u);
+  }
+}
+
+TEST(Storia, TheImagesCellsAreSquareAndWholeUntilTheColumnsAreTooMany) {
+  struct TCase {
+    int32_t Columns;
+    size_t Rows;
+    double CellWidth, RowHeight;
+    int Width, Height;
+  };
+  const TCase cases[] = {
+      {5, 8, 24, 24, 480, 22 + 8 * 24},           // few cells: the largest, at least 480 wide
+      {100, 1000, 1, 1, 480, 22 + 1000},          // many rows: a pixel each, square
+      {400, 50, 4, 4, 1600, 22 + 200},            // 1600 across at most
+      {20000, 10, 0.8, 24, 16000, 22 + 10 * 24},  // past 16,000 columns a pixel holds several
+  };
+  for (const TCase& c : cases) {
+    TTrace t;
+    t.Columns.Count = c.Columns;
+    t.Steps.resize(c.Rows);
+    const TStoriaImage image = StoriaImage(t);
+    EXPECT_DOUBLE_EQ(image.View.CellWidth, c.CellWidth) << c.Columns;
+    EXPECT_DOUBLE_EQ(image.View.RowHeight, c.RowHeight) << c.Columns;
+    EXPECT_EQ(image.Width, c.Width) << c.Columns;
+    EXPECT_EQ(image.Height, c.Height) << c.Columns;
+    // The first row starts right under the caption band.
+    EXPECT_DOUBLE_EQ(-image.View.FirstRow * image.View.RowHeight, kStoriaCaptionHeight);
+  }
+}
+
 TEST(Storia, ThePngHoldsTheCaptionBandAndTheCells) {
   TMachine m;
   const TTrace t = ThereAndBack(m);
