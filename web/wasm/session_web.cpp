@@ -28,6 +28,8 @@ using emscripten::val;
 constexpr int32_t kTapeSide = 160;
 // The largest "Storia" view painted at once: a 4K screen's pixels.
 constexpr int64_t kMostStoriaPixels = int64_t{3840} * 2160;
+// Pixels painted at once in the module's memory: 4 MB.
+constexpr int kStoriaBandPixels = 1 << 20;
 
 // A grid row's own colour: none, a warning, a stopping point.
 constexpr int kWarningTone = 1;
@@ -324,19 +326,30 @@ class TWebSession {
     return text;
   }
 
-  // Bytes R, G, B, A row by row, in a copy the page keeps; the buffer here is let go at once.
-  val Pixels(const TStoriaView& view, int width, int height) {
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    FPixels.resize(count);
-    PaintStoriaPixels(FTrace, view, FPixels.data(), width, height, static_cast<size_t>(width));
-    // 0xAARRGGBB in memory order (little endian) is B, G, R, A: red and blue change places.
-    for (uint32_t& p : FPixels) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-    const val bytes(
-        emscripten::typed_memory_view(count * 4, reinterpret_cast<const uint8_t*>(FPixels.data())));
-    val copy = bytes.call<val>("slice");
-    FPixels.clear();
-    FPixels.shrink_to_fit();
-    return copy;
+  // Bytes R, G, B, A row by row, in an array of the page's own. Painted a band of rows at a time
+  // (as the window paints an exposed part), so the module's memory grows by one band at most,
+  // whatever the picture's size.
+  val Pixels(TStoriaView view, int width, int height) {
+    val out = val::global("Uint8Array").new_(static_cast<double>(width) * height * 4);
+    const int band = std::max(1, kStoriaBandPixels / width);
+    FPixels.resize(static_cast<size_t>(width) * static_cast<size_t>(std::min(band, height)));
+    const double firstRow = view.FirstRow;
+    for (int y = 0; y < height; y += band) {
+      const int rows = std::min(band, height - y);
+      const size_t count = static_cast<size_t>(width) * static_cast<size_t>(rows);
+      view.FirstRow = firstRow + y / view.RowHeight;
+      PaintStoriaPixels(FTrace, view, FPixels.data(), width, rows, static_cast<size_t>(width));
+      // 0xAARRGGBB in memory order (little endian) is B, G, R, A: red and blue change places.
+      for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = FPixels[i];
+        FPixels[i] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+      }
+      out.call<void>("set",
+                     val(emscripten::typed_memory_view(
+                         count * 4, reinterpret_cast<const uint8_t*>(FPixels.data()))),
+                     static_cast<double>(y) * width * 4);
+    }
+    return out;
   }
 
   // The graph of the session's rules and initial state, rebuilt when they changed.
