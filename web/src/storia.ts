@@ -4,7 +4,7 @@
 // "Aggiorna"; between two readings only the mark of the step the machine stands at moves. The
 // worker paints the pixels of the part in view (the desktop's own painting, compiled to
 // WebAssembly), so the cost follows the view, not the run. The wheel zooms around the pointer, a
-// drag moves, a click on a row goes to that step.
+// drag moves, a click on a row goes to that step; on a tablet two fingers pinch to zoom.
 import { movable } from "./panel";
 import type { FromWorker, Snapshot, StoriaTrace, StoriaView, ToWorker } from "./protocol";
 
@@ -111,14 +111,39 @@ export function wireStoria(sendToWorker: (m: ToWorker) => void) {
 }
 
 function wirePointer() {
+  // One pointer: a press, then a drag or a click. Two (fingers on a tablet): they pinch, zooming
+  // around their midpoint and moving with it; nothing they do is a click.
   let press: { x: number; y: number; lastX: number; lastY: number; dragged: boolean } | undefined;
+  const pointers = new Map<number, { x: number; y: number }>();
+  let pinch: { distance: number; x: number; y: number } | undefined;
+  const pinchNow = () => {
+    const [a, b] = [...pointers.values()];
+    return { distance: Math.max(1, Math.hypot(a.x - b.x, a.y - b.y)), x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
+  };
   canvas.addEventListener("pointerdown", (e) => {
     if (e.button !== 0) return;
     canvas.setPointerCapture(e.pointerId);
-    press = { x: e.offsetX, y: e.offsetY, lastX: e.offsetX, lastY: e.offsetY, dragged: false };
+    pointers.set(e.pointerId, { x: e.offsetX, y: e.offsetY });
+    if (pointers.size === 2) {
+      press = undefined;
+      pinch = pinchNow();
+      return;
+    }
+    if (pointers.size === 1)
+      press = { x: e.offsetX, y: e.offsetY, lastX: e.offsetX, lastY: e.offsetY, dragged: false };
   });
   canvas.addEventListener("pointermove", (e) => {
-    if (!press || rows() === 0) return;
+    if (!pointers.has(e.pointerId) || rows() === 0) return;
+    pointers.set(e.pointerId, { x: e.offsetX, y: e.offsetY });
+    if (pinch && pointers.size === 2) {
+      const now = pinchNow();
+      offsetX += now.x - pinch.x;
+      offsetY += now.y - pinch.y;
+      zoomAt(now.distance / pinch.distance, now.x, now.y);
+      pinch = now;
+      return;
+    }
+    if (!press) return;
     if (!press.dragged && Math.hypot(e.offsetX - press.x, e.offsetY - press.y) < kDragSlack) return;
     press.dragged = true;
     offsetX += e.offsetX - press.lastX;
@@ -128,15 +153,21 @@ function wirePointer() {
     userView = true;
     changed();
   });
-  canvas.addEventListener("pointerup", (e) => {
+  const release = (e: PointerEvent) => {
+    pointers.delete(e.pointerId);
+    if (pointers.size < 2) pinch = undefined;
     const p = press;
     press = undefined;
+    return p;
+  };
+  canvas.addEventListener("pointerup", (e) => {
+    const p = release(e);
     if (!p || p.dragged || e.button !== 0) return;
     const row = Math.floor((e.offsetY - offsetY) / rowHeight);
     if (trace && row >= 0 && row < rows())
       send({ kind: "command", name: "goToStep", args: [String(trace.steps[row])] });
   });
-  canvas.addEventListener("pointercancel", () => (press = undefined));
+  canvas.addEventListener("pointercancel", release);
 }
 
 // New rows from the worker: fitted unless the user placed the picture.

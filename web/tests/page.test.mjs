@@ -433,3 +433,43 @@ test("Storia paints the run's rows of tape; a click goes to a row's step, the wh
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test("on a tablet two fingers pinch Storia around their midpoint, and a tap goes to a row's step", async () => {
+  const page = await browser.newPage({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(base);
+  await page.waitForSelector("main[aria-busy=false]");
+  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "binary-increment" });
+  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "destra");
+  await page.getByRole("button", { name: "Reset" }).click();
+  await page.locator("#cmbSpeed").selectOption("0");
+  await page.getByRole("button", { name: "Avvia" }).click();
+  await until(page, "lblSteps", "Passi: 8");
+  await page.getByRole("button", { name: "Storia" }).click();
+  await page.waitForFunction(() => document.getElementById("storiaCanvas").dataset.painted);
+  const box = await page.locator("#storiaCanvas").boundingBox();
+  // Fitted: 5 columns of 64 pixels centred across, 9 rows down the height.
+  const row = Math.min(box.height / 9, 64);
+  const left = (box.width - 5 * 64) / 2;
+  const touch = await page.context().newCDPSession(page);
+  const fingers = (x, y, apart) => [{ x: box.x + x - apart, y: box.y + y, id: 1 }, { x: box.x + x + apart, y: box.y + y, id: 2 }];
+  const [mx, my] = [box.width / 2, 2 * row];
+  await touch.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: fingers(mx, my, 40) });
+  for (const apart of [50, 60, 70, 80])
+    await touch.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: fingers(mx, my, apart) });
+  await touch.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  // Twice as large around the midpoint, which stays where it was; the pinch went to no step.
+  const at = { left: mx - (mx - left) * 2, top: my - my * 2, cell: 128, row: 2 * row };
+  const [x, y] = [at.left + 2.5 * at.cell, at.top + 3.5 * at.row - 3]; // row 3's head, off the middle line
+  await page.waitForFunction(([x, y]) => {
+    const d = document.getElementById("storiaCanvas").getContext("2d").getImageData(Math.floor(x), Math.floor(y), 1, 1).data;
+    return d[0] === 208 && d[1] === 0 && d[2] === 0;
+  }, [at.left + 3.5 * at.cell, y]);
+  assert.equal(await text(page, "lblSteps"), "Passi: 8");
+  await touch.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: box.x + x, y: box.y + y, id: 3 }] });
+  await touch.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await until(page, "lblSteps", "Passi: 3");
+  assert.deepEqual(errors, []);
+  await page.close();
+});
