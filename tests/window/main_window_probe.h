@@ -52,7 +52,8 @@ class TfrmMainProbe {
   // The grid's warnings by row.
   static std::vector<std::string> RowWarnings(const TfrmMain& f) {
     std::vector<std::string> texts;
-    for (int32_t row = 0; row < f.ProgramRowCount(); ++row) texts.push_back(f.RowWarningText(row));
+    for (int32_t row = 0; row < f.ProgramRowCount(); ++row)
+      texts.push_back(f.FRowWarnings.Text(f.FSession, row));
     return texts;
   }
   // "Storia": its window, once made.

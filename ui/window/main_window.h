@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/warnings.h"
+#include "model/row_warnings.h"
 #include "model/session.h"
 #include "ui/cells/cell_surface.h"
 #include "ui/check/check_window.h"
@@ -244,19 +244,7 @@ class TfrmMain : public TForm {
   void ConnectGridWarningTips();
   static gboolean GridWarningTip(GtkWidget* widget, gint x, gint y, gboolean keyboard,
                                  GtkTooltip* tooltip, gpointer self);
-  // One entry a warning, in row order, texts made only for a tooltip: a program of millions
-  // of rules may have as many warnings.
-  struct TGridWarning {
-    int32_t Row = 0;
-    int32_t Rule = 0, Other = 0;  // as TWarning's
-    TWarningKind Kind = TWarningKind::Shadowed;
-  };
-  std::vector<TGridWarning> FGridWarnings;
-  uint64_t FWarnedVersion = 0;  // the session's rules version they were found for
-  std::string FWarnedInitialState;
-  // Every warning text of a row, each after "Attenzione: ", one a line ("" for none).
-  std::string RowWarningText(int32_t row) const;
-  bool RowWarned(int32_t row) const;
+  TRowWarnings FRowWarnings;
   // Made at the first "Storia".
   std::unique_ptr<TfrmStoria> FStoria;
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "check/check.h"
-#include "core/warnings.h"
 #include "diagram/dot.h"
 #include "diagram/layout.h"
 #include "files/errors.h"
+#include "model/row_warnings.h"
 #include "model/session.h"
 #include "picture/storia_pixels.h"
 
@@ -30,12 +30,6 @@ constexpr int32_t kTapeSide = 160;
 constexpr int64_t kMostStoriaPixels = int64_t{3840} * 2160;
 // Pixels painted at once in the module's memory: 4 MB.
 constexpr int kStoriaBandPixels = 1 << 20;
-
-// A grid row's own colour: none, a warning, a stopping point.
-constexpr int kWarningTone = 1;
-constexpr int kStopTone = 2;
-constexpr const char* kStopPointTip =
-    "Punto di arresto: ogni esecuzione si ferma prima di questa regola (F9 lo toglie)";
 
 val Strings(const std::vector<std::string>& items, size_t limit) {
   val list = val::array();
@@ -221,16 +215,13 @@ class TWebSession {
     s.set("rowTexts", rows);
     // Each row's own colour, as the window paints it (a stopping point over a warning; the
     // marked row over both), and its tooltip.
-    FindGridWarnings();
+    FRowWarnings.Update(FSession);
     val tones = val::array();
     val titles = val::array();
     for (int r = rowFirst; r < rowFirst + rowCount && r < FSession.ProgramRows(); ++r) {
-      const bool stop = FSession.StopPoint(r);
-      std::string title = stop ? kStopPointTip : "";
-      const std::string warnings = RowWarningText(r);
-      if (!warnings.empty()) title += (title.empty() ? "" : "\n") + warnings;
-      tones.call<void>("push", stop ? kStopTone : warnings.empty() ? 0 : kWarningTone);
-      titles.call<void>("push", title);
+      // The page's tones: 0 none, 1 a warning, 2 a stopping point.
+      tones.call<void>("push", static_cast<int>(RowTone(FSession, FRowWarnings, r)));
+      titles.call<void>("push", RowTip(FSession, FRowWarnings, r));
     }
     s.set("rowTones", tones);
     s.set("rowTitles", titles);
@@ -295,37 +286,6 @@ class TWebSession {
     }
   }
 
-  // The program's warnings by grid row, found again only when the rules the session read or the
-  // initial state changed: a step pays one comparison. Kept as rule numbers, sorted by row.
-  struct TGridWarning {
-    int32_t Row, Rule, Other;
-    TWarningKind Kind;
-  };
-  void FindGridWarnings() {
-    if (FSession.RulesVersion() == FWarnedVersion && FSession.InitialState() == FWarnedInitial)
-      return;
-    FWarnedVersion = FSession.RulesVersion();
-    FWarnedInitial = FSession.InitialState();
-    FGridWarnings.clear();
-    const std::vector<int32_t>& rows = FSession.RuleRows();
-    ForEachWarning(FSession.Rules(), FWarnedInitial, [&](const TWarning& w) {
-      if (static_cast<size_t>(w.Rule) < rows.size())
-        FGridWarnings.push_back({rows[static_cast<size_t>(w.Rule)], w.Rule, w.Other, w.Kind});
-    });
-  }
-  // "Attenzione: …", one line per warning of the row; "" when it has none.
-  std::string RowWarningText(int32_t row) const {
-    std::string text;
-    auto it = std::lower_bound(FGridWarnings.begin(), FGridWarnings.end(), row,
-                               [](const TGridWarning& w, int32_t r) { return w.Row < r; });
-    for (; it != FGridWarnings.end() && it->Row == row; ++it) {
-      if (!text.empty()) text += "\n";
-      text += "Attenzione: " +
-              WarningText(FSession.Rules(), {it->Kind, it->Rule, it->Other, {}}, FWarnedInitial);
-    }
-    return text;
-  }
-
   // Bytes R, G, B, A row by row, in an array of the page's own. Painted a band of rows at a time
   // (as the window paints an exposed part), so the module's memory grows by one band at most,
   // whatever the picture's size.
@@ -376,9 +336,7 @@ class TWebSession {
   TSession FSession;
   TTrace FTrace;
   std::vector<uint32_t> FPixels;
-  std::vector<TGridWarning> FGridWarnings;
-  uint64_t FWarnedVersion = 0;
-  std::string FWarnedInitial;
+  TRowWarnings FRowWarnings;
   std::unique_ptr<TWebCheck> FCheck;
   bool FDiagramShown = false;
   std::vector<TRule> FDiagramRules;
