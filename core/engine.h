@@ -245,6 +245,8 @@ struct TRegs {
   uint64_t Hash = 0;
   const TEntry* Entries = nullptr;
   const TCold* Cold = nullptr;
+  // The entry the fast loop stopped before, when the cell is in the state's row.
+  const TEntry* At = nullptr;
 };
 
 // What the loop check compares each configuration with.
@@ -254,6 +256,7 @@ struct TProbe {
   uint64_t Hash = 0;
   const uint32_t* Cell = nullptr;
   uint32_t State = 0;
+  uintptr_t Base = 0;  // the state's row, as TRegs::Base
 };
 
 struct TMachine::TEngine {

@@ -26,109 +26,114 @@ namespace {
 
 template <bool kHash, bool kDense, bool kTrack>
 NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& probe) {
+  r.At = nullptr;
+  if (budget <= 0) return 0;
   uint32_t* p = r.P;
   uintptr_t base = r.Base;
   uint32_t lo = r.Lo, width = r.Width;
   uint64_t h = r.Hash;
+  // The entry last applied, for its next state; with rows over every symbol the row's
+  // address says the state, one register fewer in the loop.
   const TEntry* last = nullptr;
-  // The head's reach: a compare beside each move, off the chain of loads a step waits on.
   // The head's reach in this lap's addresses: a compare and a conditional move beside
   // each move, off the chain of loads a step waits on (a branch would mispredict while
   // the head explores).
-  intptr_t shift = r.Shift;
-  uintptr_t low = r.Low - shift, high = r.High - shift;
+  uintptr_t low = r.Low - r.Shift, high = r.High - r.Shift;
+  const uint32_t* const first = r.Origin;
+  const uint32_t* const final = r.Origin + (TapeLength - 1);
+  constexpr intptr_t kLap = intptr_t{TapeLength} * sizeof(uint32_t);
   // The probe in registers, and a cell's weight found from its address in one step:
   // weights are twice as wide as cells.
   const uint64_t probeHash = probe.Hash;
   const uintptr_t weightBase =
       reinterpret_cast<uintptr_t>(probe.Weights) - 2 * reinterpret_cast<uintptr_t>(probe.Buffer);
-  int64_t n = 0;
-  while (n < budget) {
+  int64_t left = budget;
+  for (;;) {
     const uint32_t v = *p;
     if constexpr (!kDense) {
-      if (v - lo >= width) {
-        if (v == kGuardOffset && last != nullptr) goto crossed;
-        break;
-      }
+      if (v - lo >= width) break;
     }
-    {
-      const TEntry* e = reinterpret_cast<const TEntry*>(base + v);
-      const uintptr_t next = e->NextBase;
-      // The one test a step makes: entries that sweep have no next row either, nor does
-      // a guard cell.
-      if (next == 0) {
-        if (v == kGuardOffset && last != nullptr) goto crossed;
-        break;
-      }
-      last = e;
-      const uint32_t w = e->Write;
-      *p = w;
-      if constexpr (kHash) {
-        const auto* weight =
-            reinterpret_cast<const uint64_t*>(weightBase + 2 * reinterpret_cast<uintptr_t>(p));
-        h += *weight * (uint64_t{w} - uint64_t{v});
-      }
-      // A branch per direction, not p += move: the processor predicts where the head
-      // goes and loads the next cell without waiting for this entry.
-      switch (e->Move) {
-        case 1: {
-          ++p;
-          if constexpr (kTrack) high = std::max(high, reinterpret_cast<uintptr_t>(p));
-          KeepBranch();
-          break;
-        }
-        case -1: {
-          --p;
-          if constexpr (kTrack) low = std::min(low, reinterpret_cast<uintptr_t>(p));
-          KeepBranch();
-          break;
-        }
-        default:
-          break;
-      }
-      base = next;
-      if constexpr (!kDense) {
-        const TCold& c = r.Cold[e - r.Entries];
-        lo = c.NextLo;
-        width = c.NextWidth;
-      }
-      ++n;
-      if constexpr (kHash) {
-        if (h == probeHash && p == probe.Cell && r.Cold[e - r.Entries].NextState == probe.State)
-            [[unlikely]]
-          break;
-      }
-      continue;
+    const TEntry* e = reinterpret_cast<const TEntry*>(base + v);
+    const uintptr_t next = e->NextBase;
+    // The one test a step makes: entries that sweep have no next row either, nor does
+    // a guard cell.
+    if (next == 0) {
+      r.At = e;
+      break;
     }
-  crossed:
-    // The last step left the tape at one end: the head comes round at the other, here
-    // rather than in the caller, since a machine working across the ends does this often.
-    if (p < r.Origin) {
-      p += TapeLength;
-      shift -= intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
-      low += TapeLength * sizeof(uint32_t);
-      high += TapeLength * sizeof(uint32_t);
-    } else {
-      p -= TapeLength;
-      shift += intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
-      low -= TapeLength * sizeof(uint32_t);
-      high -= TapeLength * sizeof(uint32_t);
-    }
+    if constexpr (!kDense) last = e;
+    const uint32_t w = e->Write;
+    *p = w;
     if constexpr (kHash) {
-      if (h == probeHash && p == probe.Cell && r.Cold[last - r.Entries].NextState == probe.State)
+      const auto* weight =
+          reinterpret_cast<const uint64_t*>(weightBase + 2 * reinterpret_cast<uintptr_t>(p));
+      h += *weight * (uint64_t{w} - uint64_t{v});
+    }
+    // A branch per direction, not p += move: the processor predicts where the head
+    // goes and loads the next cell without waiting for this entry. The head comes round
+    // at the tape's ends right here: a machine working across them (a counter whose
+    // lowest digit sits left of cell 0) would otherwise leave the loop at each crossing.
+    switch (e->Move) {
+      case 1: {
+        if (p == final) [[unlikely]] {
+          p = const_cast<uint32_t*>(first);
+          r.Shift += kLap;
+          low -= kLap;
+          high -= kLap;
+        } else {
+          ++p;
+        }
+        if constexpr (kTrack) high = std::max(high, reinterpret_cast<uintptr_t>(p));
+        KeepBranch();
+        break;
+      }
+      case -1: {
+        if (p == first) [[unlikely]] {
+          p = const_cast<uint32_t*>(final);
+          r.Shift -= kLap;
+          low += kLap;
+          high += kLap;
+        } else {
+          --p;
+        }
+        if constexpr (kTrack) low = std::min(low, reinterpret_cast<uintptr_t>(p));
+        KeepBranch();
+        break;
+      }
+      default:
         break;
     }
+    base = next;
+    if constexpr (!kDense) {
+      const TCold& c = r.Cold[e - r.Entries];
+      lo = c.NextLo;
+      width = c.NextWidth;
+    }
+    --left;
+    if constexpr (kHash) {
+      // A row's address stands for its state (Advance compares the state itself).
+      if (h == probeHash && p == probe.Cell && next == probe.Base) [[unlikely]]
+        break;
+    }
+    if (left == 0) break;
   }
   r.P = p;
-  r.Low = low + shift;
-  r.High = high + shift;
-  r.Shift = shift;
+  r.Low = low + r.Shift;
+  r.High = high + r.Shift;
   r.Base = base;
   r.Lo = lo;
   r.Width = width;
-  if (last != nullptr) r.State = r.Cold[last - r.Entries].NextState;
+  if constexpr (kDense) {
+    // A full row's entry for the guard symbol holds no rule: its cold half keeps the
+    // row's own state.
+    if (left != budget)
+      r.State = r.Cold[(base + kGuardOffset - reinterpret_cast<uintptr_t>(r.Entries)) / kEntrySize]
+                    .NextState;
+  } else if (last != nullptr) {
+    r.State = r.Cold[last - r.Entries].NextState;
+  }
   r.Hash = h;
-  return n;
+  return budget - left;
 }
 
 #if defined(__SSE2__)
@@ -377,6 +382,10 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
     prog->Cold.resize(total);
     prog->EntryRule.assign(total, -1);
     for (TEntry& e : prog->Entries) e.Kind = kNoRule;
+    // A full row never applies its entry for the guard symbol: the fast loop finds the
+    // row's state there.
+    if (prog->Dense)
+      for (uint32_t q = 0; q < states; ++q) prog->Cold[prog->RowFirst[q] + kGuardId].NextState = q;
     // The first rule for a state and symbol wins, so later ones never overwrite.
     for (size_t i = 0; i < rs.size(); ++i) {
       const size_t at =
@@ -484,7 +493,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
     if (done >= maxSteps || work >= maxWork) break;
     // Stopped before an entry the fast loop does not apply by itself.
     const uint32_t v = *r.P;
-    TEntry* e = prog.Find(r.State, v);
+    TEntry* e = r.At != nullptr ? const_cast<TEntry*>(r.At) : prog.Find(r.State, v);
     if (e == nullptr || e->Kind == kNoRule) return TStop::Halt;
     if (stops && prog.ColdOf(e).Stop) return TStop::StopPoint;
     if (!e->Used) {

@@ -55,6 +55,7 @@ void TMachine::TEngine::MoveTortoise(const TRegs& r) {
   Probe.Hash = r.Hash;
   Probe.Cell = r.P;
   Probe.State = r.State;
+  Probe.Base = r.Base;
   TortoiseStep = Step;
 }
 
