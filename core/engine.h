@@ -307,6 +307,7 @@ struct TMachine::TEngine {
   // on from an earlier step, when the next checkpoint is a key one.
   std::vector<uint32_t> Shadow;
   bool ShadowValid = false;
+  bool ShadowAtKey = false;  // the shadow is the newest checkpoint's Cells, not yet copied
   size_t CheckpointBytes = 0;
   // Checkpoints between two key ones at most: rebuilding applies at most this many
   // lists of changes to a copy of the tape.

@@ -90,6 +90,11 @@ void TMachine::TEngine::TakeCheckpoint(const std::string& state, int32_t head, c
   c.Program = Program;
   const uint32_t* tape = Cell(0);
   bool key = !ShadowValid || SinceKey + 1 >= kKeyEvery;
+  if (!key && ShadowAtKey) {
+    // The checkpoint before is a key one and holds the shadow's cells.
+    Shadow = Checkpoints[Checkpoints.size() - 2].Cells;
+    ShadowAtKey = false;
+  }
   if (!key) {
     FindChanges(tape, Shadow.data(), c.Changed, c.Values);
     // Changes over much of the tape cost more than the tape itself.
@@ -103,7 +108,8 @@ void TMachine::TEngine::TakeCheckpoint(const std::string& state, int32_t head, c
       Spare.pop_back();
     }
     c.Cells.assign(tape, tape + TapeLength);
-    Shadow.assign(tape, tape + TapeLength);
+    // Copied only when a checkpoint follows: a short run never needs it.
+    ShadowAtKey = true;
     SinceKey = 0;
   } else {
     c.Changed.shrink_to_fit();
