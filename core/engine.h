@@ -104,11 +104,10 @@ enum : uint8_t {
 
 constexpr uint32_t kEntrySize = sizeof(TEntry);
 constexpr uint32_t kBlankId = 0;
-// Held only by the guard cells outside the tape: no row reaches it, so the fast loop
-// stops on a guard cell by itself and the head is carried round.
-// Its id is never given to a name; a row that covers it holds no rule for it.
-constexpr uint32_t kGuardId = 1;
-constexpr uint32_t kGuardOffset = kGuardId * sizeof(TEntry);
+// Held only by the guard cells outside the tape: far above every symbol's offset, so
+// that no row covers it and full rows hold only the symbols (the fast loop carries the
+// head round before it could read one). A sweep's scan stops on a guard cell by itself.
+constexpr uint32_t kGuardOffset = UINT32_MAX & ~(kEntrySize - 1);
 // Guard cells on each side: the vector scan may read a few cells past the first one.
 constexpr int32_t kPad = 16;
 
@@ -163,7 +162,10 @@ struct TProgram {
   TNameMap StateIds;
   std::vector<uint32_t> RowFirst, RowLo, RowWidth;  // per state: entries, byte range
   bool Sparse = false;
-  bool Dense = false;                                // rows over every symbol id below Symbols
+  bool Dense = false;  // rows over every symbol id below Symbols
+  // Full rows: the state whose row starts at entry i is (i >> RowShift) * RowInverse, a
+  // division by Symbols without a divide (i is a multiple of it).
+  uint32_t RowShift = 0, RowInverse = 1;
   size_t Symbols = 0;                                // symbol ids when compiled
   std::unordered_map<uint64_t, uint32_t> SparseIds;  // state << 32 | offset -> entry
   bool Sweeps = true;
@@ -234,7 +236,7 @@ struct TReach {
 
 // The registers of a running configuration.
 struct TRegs {
-  uint32_t* P = nullptr;  // cell under the head (a guard cell right after crossing an end)
+  uint32_t* P = nullptr;             // cell under the head
   const uint32_t* Origin = nullptr;  // cell 0
   // The head's reach as addresses on an endless tape, the cheapest to keep: a cell's
   // address plus Shift, which grows by the tape's size in bytes at each lap.
@@ -247,6 +249,7 @@ struct TRegs {
   const TCold* Cold = nullptr;
   // The entry the fast loop stopped before, when the cell is in the state's row.
   const TEntry* At = nullptr;
+  uint32_t RowShift = 0, RowInverse = 1;  // TProgram's
 };
 
 // What the loop check compares each configuration with.
@@ -262,9 +265,9 @@ struct TProbe {
 struct TMachine::TEngine {
   // Interned symbols. Ids only grow between two reset points; ids no longer in use are
   // forgotten at a reset point once they are many (see Compact).
-  std::deque<std::string> SymbolNames{"", ""};  // [kBlankId] "", [kGuardId] unused
-  TNameMap SymbolIds;                           // every name but ""
-  size_t CompactBelow = 1024;                   // compact when there are more names than this
+  std::deque<std::string> SymbolNames{""};  // [kBlankId] ""
+  TNameMap SymbolIds;                       // every name but ""
+  size_t CompactBelow = 1024;               // compact when there are more names than this
 
   // kPad guard cells, TapeLength cells, kPad guard cells.
   std::vector<uint32_t> Buffer;
@@ -421,6 +424,8 @@ struct TMachine::TEngine {
     r.State = state;
     r.Entries = prog.Entries.data();
     r.Cold = prog.Cold.data();
+    r.RowShift = prog.RowShift;
+    r.RowInverse = prog.RowInverse;
     if (prog.Sparse) {
       r.Base = 0;
       r.Lo = r.Width = 0;

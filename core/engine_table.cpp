@@ -1,5 +1,6 @@
 // The compiled table and the run over it: the hot loop, its sweeps and the burst that
 // drives them.
+#include <bit>
 #include <chrono>
 #include <map>
 
@@ -13,11 +14,10 @@ namespace nastro {
 
 namespace {
 
-// Up to `budget` plain steps. Stops before a cell outside the row (a guard cell, no
-// rule), before an entry of another kind (a sweep only when the next cell continues the
-// run), and with kHash right after a step whose configuration may equal the probe's.
-// Loaded as a pair into a vector register the row's range would cost three extra
-// instructions a step; plain loads are cheaper here.
+// Up to `budget` plain steps. Stops before a symbol outside the row (no rule), before an entry of
+// another kind (a sweep only when the next cell continues the run), and with kHash right after a
+// step whose configuration may equal the probe's. Loaded as a pair into a vector register the row's
+// range would cost three extra instructions a step; plain loads are cheaper here.
 #if defined(__GNUC__) && !defined(__clang__)
 #define NASTRO_SCALAR_LOADS __attribute__((optimize("no-tree-slp-vectorize")))
 #else
@@ -27,6 +27,8 @@ namespace {
 template <bool kHash, bool kDense, bool kTrack>
 NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& probe) {
   r.At = nullptr;
+  // Full rows hold no entry for a guard cell: the head starts on the tape.
+  assert(r.P >= r.Origin && r.P < r.Origin + TapeLength);
   if (budget <= 0) return 0;
   uint32_t* p = r.P;
   uintptr_t base = r.Base;
@@ -55,8 +57,7 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
     }
     const TEntry* e = reinterpret_cast<const TEntry*>(base + v);
     const uintptr_t next = e->NextBase;
-    // The one test a step makes: entries that sweep have no next row either, nor does
-    // a guard cell.
+    // The one test a step makes: entries that sweep have no next row either.
     if (next == 0) {
       r.At = e;
       break;
@@ -124,11 +125,11 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   r.Lo = lo;
   r.Width = width;
   if constexpr (kDense) {
-    // A full row's entry for the guard symbol holds no rule: its cold half keeps the
-    // row's own state.
-    if (left != budget)
-      r.State = r.Cold[(base + kGuardOffset - reinterpret_cast<uintptr_t>(r.Entries)) / kEntrySize]
-                    .NextState;
+    if (left != budget) {
+      const auto row =
+          static_cast<uint32_t>((base - reinterpret_cast<uintptr_t>(r.Entries)) / kEntrySize);
+      r.State = (row >> r.RowShift) * r.RowInverse;
+    }
   } else if (last != nullptr) {
     r.State = r.Cold[last - r.Entries].NextState;
   }
@@ -330,6 +331,15 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
   prog->RowWidth.resize(states);
   prog->Symbols = SymbolNames.size();
   prog->Dense = states * prog->Symbols <= kDenseLimit;
+  if (prog->Dense) {
+    const auto symbols = static_cast<uint32_t>(prog->Symbols);
+    prog->RowShift = static_cast<uint32_t>(std::countr_zero(symbols));
+    const uint32_t odd = symbols >> prog->RowShift;
+    // Newton's iteration for odd's inverse modulo 2^32: each round doubles the bits.
+    uint32_t inverse = odd;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
+    prog->RowInverse = inverse;
+  }
   for (size_t q = 0; q < states && prog->Dense; ++q) {
     prog->RowFirst[q] = static_cast<uint32_t>(total);
     prog->RowLo[q] = 0;
@@ -382,10 +392,6 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
     prog->Cold.resize(total);
     prog->EntryRule.assign(total, -1);
     for (TEntry& e : prog->Entries) e.Kind = kNoRule;
-    // A full row never applies its entry for the guard symbol: the fast loop finds the
-    // row's state there.
-    if (prog->Dense)
-      for (uint32_t q = 0; q < states; ++q) prog->Cold[prog->RowFirst[q] + kGuardId].NextState = q;
     // The first rule for a state and symbol wins, so later ones never overwrite.
     for (size_t i = 0; i < rs.size(); ++i) {
       const size_t at =
