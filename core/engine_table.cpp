@@ -521,10 +521,19 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
       const int32_t d = e->Move;
       int64_t most = left;
       if (hash && r.State == Probe.State) {
-        // The configuration may equal the probe's only where the head reaches its cell:
-        // the sweep stops there to be compared.
+        // The configuration may equal the probe's only where the head reaches its cell,
+        // and only if the tape's hash is the probe's there (the run's first `at` cells
+        // written): the sweep stops there to be compared, and passes it otherwise.
         const int64_t at = (Probe.Cell - r.P) * d;
-        if (at >= 1 && at < most) most = at;
+        if (at >= 1 && at < most) {
+          uint64_t there = r.Hash;
+          if (e->Write != v) {
+            const size_t a = static_cast<size_t>((d > 0 ? r.P : r.P - (at - 1)) - Buffer.data());
+            const uint64_t* prefix = EnsurePrefix();
+            there += (prefix[a + at] - prefix[a]) * (uint64_t{e->Write} - uint64_t{v});
+          }
+          if (there == Probe.Hash) most = at;
+        }
       }
       // A run of one symbol needs no look at its set.
       const int64_t k = e->Kind == kSweep ? CountRun(r.P, d, v, most)
