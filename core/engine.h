@@ -276,9 +276,9 @@ struct TMachine::TEngine {
   bool Sweeps = true;
   bool TravelSweeps = true;
 
-  // Loop check: per cell weights and their prefix sums, the tortoise.
-  // Prefix[i] = sum of Weights[0 .. i-1], made at the first fill sweep that needs it.
-  std::vector<uint64_t> Weights, Prefix;
+  // Loop check: the tortoise. The per cell weights and their prefix sums (prefix[i] =
+  // sum of the weights of cells 0 .. i-1, made at the first fill sweep that needs them)
+  // are shared by every machine.
   // The tortoise's cells: those the head had reached since the reset point, from
   // TortoiseFirst on (round the tape); the others are still as at the reset point.
   std::vector<uint32_t> Tortoise;
