@@ -110,13 +110,13 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
       lo = c.NextLo;
       width = c.NextWidth;
     }
-    --left;
+    // Advance compares the probe after every return, so the budget is tested first.
+    if (--left == 0) break;
     if constexpr (kHash) {
       // A row's address stands for its state (Advance compares the state itself).
       if (h == probeHash && p == probe.Cell && next == probe.Base) [[unlikely]]
         break;
     }
-    if (left == 0) break;
   }
   r.P = p;
   r.Low = low + r.Shift;
