@@ -51,6 +51,18 @@ void TMachine::TEngine::Prepare(const std::vector<TRule>& rules, const std::stri
 
 namespace {
 
+// How many cells of `now` differ from `before` (TapeLength each).
+size_t CountChanges(const uint32_t* now, const uint32_t* before) {
+  constexpr int32_t kBlock = 64;
+  size_t n = 0;
+  for (int32_t b = 0; b < TapeLength; b += kBlock) {
+    const int32_t m = std::min(kBlock, TapeLength - b);
+    if (std::memcmp(now + b, before + b, sizeof(uint32_t) * m) == 0) continue;
+    for (int32_t i = b; i < b + m; ++i) n += now[i] != before[i];
+  }
+  return n;
+}
+
 // Cells of `now` that differ from `before` (TapeLength each): their indices and values.
 void FindChanges(const uint32_t* now, const uint32_t* before, std::vector<uint32_t>& changed,
                  std::vector<uint32_t>& values) {
@@ -96,9 +108,16 @@ void TMachine::TEngine::TakeCheckpoint(const std::string& state, int32_t head, c
     ShadowAtKey = false;
   }
   if (!key) {
-    FindChanges(tape, Shadow.data(), c.Changed, c.Values);
-    // Changes over much of the tape cost more than the tape itself.
-    key = c.Changed.size() > TapeLength / 4;
+    // Counted first, so that the lists are made once at their size rather than grown
+    // and shrunk through fresh pages. Changes over much of the tape cost more than the
+    // tape itself.
+    const size_t changes = CountChanges(tape, Shadow.data());
+    key = changes > TapeLength / 4;
+    if (!key) {
+      c.Changed.reserve(changes);
+      c.Values.reserve(changes);
+      FindChanges(tape, Shadow.data(), c.Changed, c.Values);
+    }
   }
   if (key) {
     c.Changed = {};
