@@ -19,17 +19,17 @@
 // same way, applied as one scan up to the first cell none of them reads. Either stops at
 // the step limit, the time slice's work and the tape's ends (where the head comes round
 // and the scan goes on), and at the loop check's probe cell when the tape's hash there
-// is the probe's. Their entries have no next row, so
-// the fast loop's one test sends them to the sweep; a set sweeps only once each of its
-// rules has been applied (used rules stay exact), and an entry whose runs are short steps
-// in the fast loop for a while, twice as long each time it is demoted again.
+// is the probe's. Their entries have no next row, so the fast loop's one test sends them
+// to the sweep; a set sweeps only once each of its rules has been applied (used rules
+// stay exact), and an entry whose runs are short steps in the fast loop for a while,
+// twice as long each time it is demoted again.
 //
 // Loop check: the tape has a hash, the sum of weight(cell) * symbol, kept at each write
-// and in O(1) per sweep through prefix sums of the weights (one table for all machines). Brent's method keeps a
-// tortoise configuration (a full copy); a hare that matches its hash, head and state is
-// compared cell by cell, so a report is never a false alarm. The cycle length is then
-// exact; its start is found by a binary search over the history, since
-// "configuration t equals configuration t + lambda" stays true once it holds.
+// and in O(1) per sweep through prefix sums of the weights (one table for all machines).
+// Brent's method keeps a tortoise configuration (a full copy); a hare that matches its
+// hash, head and state is compared cell by cell, so a report is never a false alarm. The
+// cycle length is then exact; its start is found by a binary search over the history,
+// since "configuration t equals configuration t + lambda" stays true once it holds.
 //
 // History: a full copy of the tape every K units of work (and where the rules changed);
 // K doubles and every other copy goes when there are too many, so memory stays bounded.
