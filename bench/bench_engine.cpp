@@ -6,14 +6,18 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/machine.h"
+#include "core/run.h"
 #include "files/program.h"
+#include "files/tape.h"
 
 namespace {
 
@@ -275,6 +279,51 @@ void BM_BusyBeaver5NaiveStrings(benchmark::State& state) {
   state.SetItemsProcessed(total);
 }
 BENCHMARK(BM_BusyBeaver5NaiveStrings)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The classroom set that bench/compare_references.sh writes (copy, palindrome, walk,
+// counter, random1000, busybeaver5), each run as nastro-run runs it, with the loop check
+// on and off: what the check costs on each. The files are read from
+// $NASTRO_REFERENCES (by default /tmp/nastro-references); a machine whose files are not
+// there is skipped.
+constexpr const char* kClassroom[] = {"copy",    "palindrome", "walk",
+                                      "counter", "random1000", "busybeaver5"};
+
+void BM_Classroom(benchmark::State& state) {
+  const char* dir = std::getenv("NASTRO_REFERENCES");
+  const std::filesystem::path base =
+      std::filesystem::path(dir != nullptr ? dir : "/tmp/nastro-references") /
+      kClassroom[state.range(0)];
+  TMachine m;
+  int64_t limit = 0;
+  try {
+    std::ifstream steps(base.string() + ".steps");
+    if (!(steps >> limit) || !nastro::LoadProgram(m, base.string() + ".mdt") ||
+        !nastro::LoadInput(m, base.string() + ".dat")) {
+      state.SkipWithError("run bench/compare_references.sh first");
+      return;
+    }
+  } catch (const std::exception&) {
+    state.SkipWithError("run bench/compare_references.sh first");
+    return;
+  }
+  state.SetLabel(kClassroom[state.range(0)]);
+  int64_t total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    m.ResetTape();
+    m.SetCurrentState(m.Rules().front().CurState);
+    state.ResumeTiming();
+    const nastro::TRunResult run = nastro::RunMachine(m, {limit, state.range(1) != 0});
+    total += run.Steps;
+  }
+  state.SetItemsProcessed(total);
+}
+BENCHMARK(BM_Classroom)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->ArgNames({"machine", "loopcheck"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -17,18 +17,19 @@
 // A fill sweep is one such rule writing another symbol over a run of the one it reads;
 // a travel sweep is all the rules of a state that write back what they read and move the
 // same way, applied as one scan up to the first cell none of them reads. Either stops at
-// the step limit, the time slice's work, the loop check's probe cell and the tape's ends
-// (where the head comes round and the scan goes on). Their entries have no next row, so
-// the fast loop's one test sends them to the sweep; a set sweeps only once each of its
-// rules has been applied (used rules stay exact), and an entry whose runs are short steps
-// in the fast loop for a while, twice as long each time it is demoted again.
+// the step limit, the time slice's work and the tape's ends (where the head comes round
+// and the scan goes on), and at the loop check's probe cell when the tape's hash there
+// is the probe's. Their entries have no next row, so the fast loop's one test sends them
+// to the sweep; a set sweeps only once each of its rules has been applied (used rules
+// stay exact), and an entry whose runs are short steps in the fast loop for a while,
+// twice as long each time it is demoted again.
 //
 // Loop check: the tape has a hash, the sum of weight(cell) * symbol, kept at each write
-// and in O(1) per sweep through prefix sums of the weights. Brent's method keeps a
-// tortoise configuration (a full copy); a hare that matches its hash, head and state is
-// compared cell by cell, so a report is never a false alarm. The cycle length is then
-// exact; its start is found by a binary search over the history, since
-// "configuration t equals configuration t + lambda" stays true once it holds.
+// and in O(1) per sweep through prefix sums of the weights (one table for all machines).
+// Brent's method keeps a tortoise configuration (a full copy); a hare that matches its
+// hash, head and state is compared cell by cell, so a report is never a false alarm. The
+// cycle length is then exact; its start is found by a binary search over the history,
+// since "configuration t equals configuration t + lambda" stays true once it holds.
 //
 // History: a full copy of the tape every K units of work (and where the rules changed);
 // K doubles and every other copy goes when there are too many, so memory stays bounded.
@@ -104,11 +105,10 @@ enum : uint8_t {
 
 constexpr uint32_t kEntrySize = sizeof(TEntry);
 constexpr uint32_t kBlankId = 0;
-// Held only by the guard cells outside the tape: no row reaches it, so the fast loop
-// stops on a guard cell by itself and the head is carried round.
-// Its id is never given to a name; a row that covers it holds no rule for it.
-constexpr uint32_t kGuardId = 1;
-constexpr uint32_t kGuardOffset = kGuardId * sizeof(TEntry);
+// Held only by the guard cells outside the tape: far above every symbol's offset, so
+// that no row covers it and full rows hold only the symbols (the fast loop carries the
+// head round before it could read one). A sweep's scan stops on a guard cell by itself.
+constexpr uint32_t kGuardOffset = UINT32_MAX & ~(kEntrySize - 1);
 // Guard cells on each side: the vector scan may read a few cells past the first one.
 constexpr int32_t kPad = 16;
 
@@ -163,7 +163,10 @@ struct TProgram {
   TNameMap StateIds;
   std::vector<uint32_t> RowFirst, RowLo, RowWidth;  // per state: entries, byte range
   bool Sparse = false;
-  bool Dense = false;                                // rows over every symbol id below Symbols
+  bool Dense = false;  // rows over every symbol id below Symbols
+  // Full rows: the state whose row starts at entry i is (i >> RowShift) * RowInverse, a
+  // division by Symbols without a divide (i is a multiple of it).
+  uint32_t RowShift = 0, RowInverse = 1;
   size_t Symbols = 0;                                // symbol ids when compiled
   std::unordered_map<uint64_t, uint32_t> SparseIds;  // state << 32 | offset -> entry
   bool Sweeps = true;
@@ -234,7 +237,7 @@ struct TReach {
 
 // The registers of a running configuration.
 struct TRegs {
-  uint32_t* P = nullptr;  // cell under the head (a guard cell right after crossing an end)
+  uint32_t* P = nullptr;             // cell under the head
   const uint32_t* Origin = nullptr;  // cell 0
   // The head's reach as addresses on an endless tape, the cheapest to keep: a cell's
   // address plus Shift, which grows by the tape's size in bytes at each lap.
@@ -245,6 +248,9 @@ struct TRegs {
   uint64_t Hash = 0;
   const TEntry* Entries = nullptr;
   const TCold* Cold = nullptr;
+  // The entry the fast loop stopped before, when the cell is in the state's row.
+  const TEntry* At = nullptr;
+  uint32_t RowShift = 0, RowInverse = 1;  // TProgram's
 };
 
 // What the loop check compares each configuration with.
@@ -254,14 +260,15 @@ struct TProbe {
   uint64_t Hash = 0;
   const uint32_t* Cell = nullptr;
   uint32_t State = 0;
+  uintptr_t Base = 0;  // the state's row, as TRegs::Base
 };
 
 struct TMachine::TEngine {
   // Interned symbols. Ids only grow between two reset points; ids no longer in use are
   // forgotten at a reset point once they are many (see Compact).
-  std::deque<std::string> SymbolNames{"", ""};  // [kBlankId] "", [kGuardId] unused
-  TNameMap SymbolIds;                           // every name but ""
-  size_t CompactBelow = 1024;                   // compact when there are more names than this
+  std::deque<std::string> SymbolNames{""};  // [kBlankId] ""
+  TNameMap SymbolIds;                       // every name but ""
+  size_t CompactBelow = 1024;               // compact when there are more names than this
 
   // kPad guard cells, TapeLength cells, kPad guard cells.
   std::vector<uint32_t> Buffer;
@@ -270,9 +277,9 @@ struct TMachine::TEngine {
   bool Sweeps = true;
   bool TravelSweeps = true;
 
-  // Loop check: per cell weights and their prefix sums, the tortoise.
-  // Prefix[i] = sum of Weights[0 .. i-1], made at the first fill sweep that needs it.
-  std::vector<uint64_t> Weights, Prefix;
+  // Loop check: the tortoise. The per cell weights and their prefix sums (prefix[i] =
+  // sum of the weights of cells 0 .. i-1, made at the first fill sweep that needs them)
+  // are shared by every machine.
   // The tortoise's cells: those the head had reached since the reset point, from
   // TortoiseFirst on (round the tape); the others are still as at the reset point.
   std::vector<uint32_t> Tortoise;
@@ -304,6 +311,7 @@ struct TMachine::TEngine {
   // on from an earlier step, when the next checkpoint is a key one.
   std::vector<uint32_t> Shadow;
   bool ShadowValid = false;
+  bool ShadowAtKey = false;  // the shadow is the newest checkpoint's Cells, not yet copied
   size_t CheckpointBytes = 0;
   // Checkpoints between two key ones at most: rebuilding applies at most this many
   // lists of changes to a copy of the tape.
@@ -417,6 +425,8 @@ struct TMachine::TEngine {
     r.State = state;
     r.Entries = prog.Entries.data();
     r.Cold = prog.Cold.data();
+    r.RowShift = prog.RowShift;
+    r.RowInverse = prog.RowInverse;
     if (prog.Sparse) {
       r.Base = 0;
       r.Lo = r.Width = 0;

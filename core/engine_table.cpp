@@ -1,5 +1,6 @@
 // The compiled table and the run over it: the hot loop, its sweeps and the burst that
 // drives them.
+#include <bit>
 #include <chrono>
 #include <map>
 
@@ -13,11 +14,10 @@ namespace nastro {
 
 namespace {
 
-// Up to `budget` plain steps. Stops before a cell outside the row (a guard cell, no
-// rule), before an entry of another kind (a sweep only when the next cell continues the
-// run), and with kHash right after a step whose configuration may equal the probe's.
-// Loaded as a pair into a vector register the row's range would cost three extra
-// instructions a step; plain loads are cheaper here.
+// Up to `budget` plain steps. Stops before a symbol outside the row (no rule), before an entry of
+// another kind (a sweep only when the next cell continues the run), and with kHash right after a
+// step whose configuration may equal the probe's. Loaded as a pair into a vector register the row's
+// range would cost three extra instructions a step; plain loads are cheaper here.
 #if defined(__GNUC__) && !defined(__clang__)
 #define NASTRO_SCALAR_LOADS __attribute__((optimize("no-tree-slp-vectorize")))
 #else
@@ -26,109 +26,115 @@ namespace {
 
 template <bool kHash, bool kDense, bool kTrack>
 NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& probe) {
+  r.At = nullptr;
+  // Full rows hold no entry for a guard cell: the head starts on the tape.
+  assert(r.P >= r.Origin && r.P < r.Origin + TapeLength);
+  if (budget <= 0) return 0;
   uint32_t* p = r.P;
   uintptr_t base = r.Base;
   uint32_t lo = r.Lo, width = r.Width;
   uint64_t h = r.Hash;
+  // The entry last applied, for its next state; with rows over every symbol the row's
+  // address says the state, one register fewer in the loop.
   const TEntry* last = nullptr;
-  // The head's reach: a compare beside each move, off the chain of loads a step waits on.
   // The head's reach in this lap's addresses: a compare and a conditional move beside
   // each move, off the chain of loads a step waits on (a branch would mispredict while
   // the head explores).
-  intptr_t shift = r.Shift;
-  uintptr_t low = r.Low - shift, high = r.High - shift;
+  uintptr_t low = r.Low - r.Shift, high = r.High - r.Shift;
+  const uint32_t* const first = r.Origin;
+  const uint32_t* const final = r.Origin + (TapeLength - 1);
+  constexpr intptr_t kLap = intptr_t{TapeLength} * sizeof(uint32_t);
   // The probe in registers, and a cell's weight found from its address in one step:
   // weights are twice as wide as cells.
   const uint64_t probeHash = probe.Hash;
   const uintptr_t weightBase =
       reinterpret_cast<uintptr_t>(probe.Weights) - 2 * reinterpret_cast<uintptr_t>(probe.Buffer);
-  int64_t n = 0;
-  while (n < budget) {
+  int64_t left = budget;
+  for (;;) {
     const uint32_t v = *p;
     if constexpr (!kDense) {
-      if (v - lo >= width) {
-        if (v == kGuardOffset && last != nullptr) goto crossed;
-        break;
-      }
+      if (v - lo >= width) break;
     }
-    {
-      const TEntry* e = reinterpret_cast<const TEntry*>(base + v);
-      const uintptr_t next = e->NextBase;
-      // The one test a step makes: entries that sweep have no next row either, nor does
-      // a guard cell.
-      if (next == 0) {
-        if (v == kGuardOffset && last != nullptr) goto crossed;
-        break;
-      }
-      last = e;
-      const uint32_t w = e->Write;
-      *p = w;
-      if constexpr (kHash) {
-        const auto* weight =
-            reinterpret_cast<const uint64_t*>(weightBase + 2 * reinterpret_cast<uintptr_t>(p));
-        h += *weight * (uint64_t{w} - uint64_t{v});
-      }
-      // A branch per direction, not p += move: the processor predicts where the head
-      // goes and loads the next cell without waiting for this entry.
-      switch (e->Move) {
-        case 1: {
-          ++p;
-          if constexpr (kTrack) high = std::max(high, reinterpret_cast<uintptr_t>(p));
-          KeepBranch();
-          break;
-        }
-        case -1: {
-          --p;
-          if constexpr (kTrack) low = std::min(low, reinterpret_cast<uintptr_t>(p));
-          KeepBranch();
-          break;
-        }
-        default:
-          break;
-      }
-      base = next;
-      if constexpr (!kDense) {
-        const TCold& c = r.Cold[e - r.Entries];
-        lo = c.NextLo;
-        width = c.NextWidth;
-      }
-      ++n;
-      if constexpr (kHash) {
-        if (h == probeHash && p == probe.Cell && r.Cold[e - r.Entries].NextState == probe.State)
-            [[unlikely]]
-          break;
-      }
-      continue;
+    const TEntry* e = reinterpret_cast<const TEntry*>(base + v);
+    const uintptr_t next = e->NextBase;
+    // The one test a step makes: entries that sweep have no next row either.
+    if (next == 0) {
+      r.At = e;
+      break;
     }
-  crossed:
-    // The last step left the tape at one end: the head comes round at the other, here
-    // rather than in the caller, since a machine working across the ends does this often.
-    if (p < r.Origin) {
-      p += TapeLength;
-      shift -= intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
-      low += TapeLength * sizeof(uint32_t);
-      high += TapeLength * sizeof(uint32_t);
-    } else {
-      p -= TapeLength;
-      shift += intptr_t{TapeLength} * intptr_t{sizeof(uint32_t)};
-      low -= TapeLength * sizeof(uint32_t);
-      high -= TapeLength * sizeof(uint32_t);
-    }
+    if constexpr (!kDense) last = e;
+    const uint32_t w = e->Write;
+    *p = w;
     if constexpr (kHash) {
-      if (h == probeHash && p == probe.Cell && r.Cold[last - r.Entries].NextState == probe.State)
+      const auto* weight =
+          reinterpret_cast<const uint64_t*>(weightBase + 2 * reinterpret_cast<uintptr_t>(p));
+      h += *weight * (uint64_t{w} - uint64_t{v});
+    }
+    // A branch per direction, not p += move: the processor predicts where the head
+    // goes and loads the next cell without waiting for this entry. The head comes round
+    // at the tape's ends right here: a machine working across them (a counter whose
+    // lowest digit sits left of cell 0) would otherwise leave the loop at each crossing.
+    switch (e->Move) {
+      case 1: {
+        if (p == final) [[unlikely]] {
+          p = const_cast<uint32_t*>(first);
+          r.Shift += kLap;
+          low -= kLap;
+          high -= kLap;
+        } else {
+          ++p;
+        }
+        if constexpr (kTrack) high = std::max(high, reinterpret_cast<uintptr_t>(p));
+        KeepBranch();
+        break;
+      }
+      case -1: {
+        if (p == first) [[unlikely]] {
+          p = const_cast<uint32_t*>(final);
+          r.Shift -= kLap;
+          low += kLap;
+          high += kLap;
+        } else {
+          --p;
+        }
+        if constexpr (kTrack) low = std::min(low, reinterpret_cast<uintptr_t>(p));
+        KeepBranch();
+        break;
+      }
+      default:
+        break;
+    }
+    base = next;
+    if constexpr (!kDense) {
+      const TCold& c = r.Cold[e - r.Entries];
+      lo = c.NextLo;
+      width = c.NextWidth;
+    }
+    // Advance compares the probe after every return, so the budget is tested first.
+    if (--left == 0) break;
+    if constexpr (kHash) {
+      // A row's address stands for its state (Advance compares the state itself).
+      if (h == probeHash && p == probe.Cell && next == probe.Base) [[unlikely]]
         break;
     }
   }
   r.P = p;
-  r.Low = low + shift;
-  r.High = high + shift;
-  r.Shift = shift;
+  r.Low = low + r.Shift;
+  r.High = high + r.Shift;
   r.Base = base;
   r.Lo = lo;
   r.Width = width;
-  if (last != nullptr) r.State = r.Cold[last - r.Entries].NextState;
+  if constexpr (kDense) {
+    if (left != budget) {
+      const auto row =
+          static_cast<uint32_t>((base - reinterpret_cast<uintptr_t>(r.Entries)) / kEntrySize);
+      r.State = (row >> r.RowShift) * r.RowInverse;
+    }
+  } else if (last != nullptr) {
+    r.State = r.Cold[last - r.Entries].NextState;
+  }
   r.Hash = h;
-  return n;
+  return budget - left;
 }
 
 #if defined(__SSE2__)
@@ -325,6 +331,15 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
   prog->RowWidth.resize(states);
   prog->Symbols = SymbolNames.size();
   prog->Dense = states * prog->Symbols <= kDenseLimit;
+  if (prog->Dense) {
+    const auto symbols = static_cast<uint32_t>(prog->Symbols);
+    prog->RowShift = static_cast<uint32_t>(std::countr_zero(symbols));
+    const uint32_t odd = symbols >> prog->RowShift;
+    // Newton's iteration for odd's inverse modulo 2^32: each round doubles the bits.
+    uint32_t inverse = odd;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
+    prog->RowInverse = inverse;
+  }
   for (size_t q = 0; q < states && prog->Dense; ++q) {
     prog->RowFirst[q] = static_cast<uint32_t>(total);
     prog->RowLo[q] = 0;
@@ -484,7 +499,7 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
     if (done >= maxSteps || work >= maxWork) break;
     // Stopped before an entry the fast loop does not apply by itself.
     const uint32_t v = *r.P;
-    TEntry* e = prog.Find(r.State, v);
+    TEntry* e = r.At != nullptr ? const_cast<TEntry*>(r.At) : prog.Find(r.State, v);
     if (e == nullptr || e->Kind == kNoRule) return TStop::Halt;
     if (stops && prog.ColdOf(e).Stop) return TStop::StopPoint;
     if (!e->Used) {
@@ -506,10 +521,19 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
       const int32_t d = e->Move;
       int64_t most = left;
       if (hash && r.State == Probe.State) {
-        // The configuration may equal the probe's only where the head reaches its cell:
-        // the sweep stops there to be compared.
+        // The configuration may equal the probe's only where the head reaches its cell,
+        // and only if the tape's hash is the probe's there (the run's first `at` cells
+        // written): the sweep stops there to be compared, and passes it otherwise.
         const int64_t at = (Probe.Cell - r.P) * d;
-        if (at >= 1 && at < most) most = at;
+        if (at >= 1 && at < most) {
+          uint64_t there = r.Hash;
+          if (e->Write != v) {
+            const size_t a = static_cast<size_t>((d > 0 ? r.P : r.P - (at - 1)) - Buffer.data());
+            const uint64_t* prefix = EnsurePrefix();
+            there += (prefix[a + at] - prefix[a]) * (uint64_t{e->Write} - uint64_t{v});
+          }
+          if (there == Probe.Hash) most = at;
+        }
       }
       // A run of one symbol needs no look at its set.
       const int64_t k = e->Kind == kSweep ? CountRun(r.P, d, v, most)

@@ -51,6 +51,18 @@ void TMachine::TEngine::Prepare(const std::vector<TRule>& rules, const std::stri
 
 namespace {
 
+// How many cells of `now` differ from `before` (TapeLength each).
+size_t CountChanges(const uint32_t* now, const uint32_t* before) {
+  constexpr int32_t kBlock = 64;
+  size_t n = 0;
+  for (int32_t b = 0; b < TapeLength; b += kBlock) {
+    const int32_t m = std::min(kBlock, TapeLength - b);
+    if (std::memcmp(now + b, before + b, sizeof(uint32_t) * m) == 0) continue;
+    for (int32_t i = b; i < b + m; ++i) n += now[i] != before[i];
+  }
+  return n;
+}
+
 // Cells of `now` that differ from `before` (TapeLength each): their indices and values.
 void FindChanges(const uint32_t* now, const uint32_t* before, std::vector<uint32_t>& changed,
                  std::vector<uint32_t>& values) {
@@ -90,10 +102,22 @@ void TMachine::TEngine::TakeCheckpoint(const std::string& state, int32_t head, c
   c.Program = Program;
   const uint32_t* tape = Cell(0);
   bool key = !ShadowValid || SinceKey + 1 >= kKeyEvery;
+  if (!key && ShadowAtKey) {
+    // The checkpoint before is a key one and holds the shadow's cells.
+    Shadow = Checkpoints[Checkpoints.size() - 2].Cells;
+    ShadowAtKey = false;
+  }
   if (!key) {
-    FindChanges(tape, Shadow.data(), c.Changed, c.Values);
-    // Changes over much of the tape cost more than the tape itself.
-    key = c.Changed.size() > TapeLength / 4;
+    // Counted first, so that the lists are made once at their size rather than grown
+    // and shrunk through fresh pages. Changes over much of the tape cost more than the
+    // tape itself.
+    const size_t changes = CountChanges(tape, Shadow.data());
+    key = changes > TapeLength / 4;
+    if (!key) {
+      c.Changed.reserve(changes);
+      c.Values.reserve(changes);
+      FindChanges(tape, Shadow.data(), c.Changed, c.Values);
+    }
   }
   if (key) {
     c.Changed = {};
@@ -103,7 +127,8 @@ void TMachine::TEngine::TakeCheckpoint(const std::string& state, int32_t head, c
       Spare.pop_back();
     }
     c.Cells.assign(tape, tape + TapeLength);
-    Shadow.assign(tape, tape + TapeLength);
+    // Copied only when a checkpoint follows: a short run never needs it.
+    ShadowAtKey = true;
     SinceKey = 0;
   } else {
     c.Changed.shrink_to_fit();

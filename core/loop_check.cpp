@@ -3,26 +3,40 @@
 
 namespace nastro {
 
+namespace {
+
+// Per buffer cell, guards 0; the same for every machine, so made once for all of them
+// (a class's checker runs thousands), when a first loop check starts.
+const std::vector<uint64_t>& SharedWeights() {
+  static const std::vector<uint64_t> weights = [] {
+    std::vector<uint64_t> w(TapeLength + 2 * kPad, 0);
+    // A 64-bit congruential sequence, its high bits folded down; odd, so that no weight
+    // cancels a change of symbol.
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int32_t i = 0; i < TapeLength; ++i) {
+      x = x * 6364136223846793005ull + 1442695040888963407ull;
+      w[static_cast<size_t>(i) + kPad] = (x ^ (x >> 29)) | 1;
+    }
+    return w;
+  }();
+  return weights;
+}
+
+}  // namespace
+
 void TMachine::TEngine::EnsureWeights() {
-  if (!Weights.empty()) return;
-  Weights.assign(Buffer.size(), 0);
-  // A 64-bit congruential sequence, its high bits folded down; odd, so that no weight
-  // cancels a change of symbol.
-  uint64_t x = 0x9E3779B97F4A7C15ull;
-  for (int32_t i = 0; i < TapeLength; ++i) {
-    x = x * 6364136223846793005ull + 1442695040888963407ull;
-    Weights[static_cast<size_t>(i) + kPad] = (x ^ (x >> 29)) | 1;
-  }
-  Probe.Weights = Weights.data();
+  Probe.Weights = SharedWeights().data();
   Probe.Buffer = Buffer.data();
 }
 
 const uint64_t* TMachine::TEngine::EnsurePrefix() {
-  if (Prefix.empty()) {
-    Prefix.assign(Buffer.size() + 1, 0);
-    for (size_t i = 0; i < Buffer.size(); ++i) Prefix[i + 1] = Prefix[i] + Weights[i];
-  }
-  return Prefix.data();
+  static const std::vector<uint64_t> prefix = [] {
+    const std::vector<uint64_t>& weights = SharedWeights();
+    std::vector<uint64_t> p(weights.size() + 1, 0);
+    for (size_t i = 0; i < weights.size(); ++i) p[i + 1] = p[i] + weights[i];
+    return p;
+  }();
+  return prefix.data();
 }
 
 namespace {
@@ -55,6 +69,7 @@ void TMachine::TEngine::MoveTortoise(const TRegs& r) {
   Probe.Hash = r.Hash;
   Probe.Cell = r.P;
   Probe.State = r.State;
+  Probe.Base = r.Base;
   TortoiseStep = Step;
 }
 

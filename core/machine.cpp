@@ -3,8 +3,7 @@
 
 namespace nastro {
 
-TMachine::TMachine()
-    : FSymbols{""}, FStates{""}, FInputTape(TapeLength), FEngine(std::make_unique<TEngine>()) {}
+TMachine::TMachine() : FSymbols{""}, FStates{""}, FEngine(std::make_unique<TEngine>()) {}
 
 TMachine::~TMachine() = default;
 
@@ -18,11 +17,25 @@ void TMachine::SetRules(std::vector<TRule> rules) {
 
 void TMachine::SetInputCell(int32_t i, std::string_view s) {
   assert(i >= 0 && i < TapeLength);
-  FInputTape[i] = s;
+  uint32_t id = 0;
+  if (!s.empty()) {
+    const auto [it, added] =
+        FInputIds.try_emplace(std::string(s), static_cast<uint32_t>(FInputNames.size()));
+    if (added) FInputNames.emplace_back(s);
+    id = it->second;
+  }
+  if (FInputTape.empty()) {
+    if (id == 0) return;
+    FInputTape.assign(TapeLength, 0);
+  }
+  FInputTape[i] = id;
 }
 
 void TMachine::ClearInputTape() {
-  for (std::string& s : FInputTape) s.clear();
+  // Every cell blank: the names go too, so that they never pile up.
+  FInputTape = {};
+  FInputNames.resize(1);
+  FInputIds.clear();
 }
 
 const std::string& TMachine::WorkCell(int32_t i) const {
@@ -53,9 +66,18 @@ void TMachine::ResetTape() {
     std::fill(e.Begin(), e.End(), Offset(kBlankId));
     e.Compact(FRules);
   }
-  uint32_t* cell = e.Begin();
-  for (const std::string& s : FInputTape)
-    *cell++ = s.empty() ? Offset(kBlankId) : Offset(e.SymbolId(s));
+  if (FInputTape.empty()) {
+    std::fill(e.Begin(), e.End(), Offset(kBlankId));
+  } else {
+    // Each input name becomes a symbol where a cell first holds it, as cell by cell.
+    std::vector<uint32_t> offsets(FInputNames.size(), UINT32_MAX);
+    offsets[0] = Offset(kBlankId);
+    uint32_t* cell = e.Begin();
+    for (const uint32_t id : FInputTape) {
+      if (offsets[id] == UINT32_MAX) offsets[id] = Offset(e.SymbolId(FInputNames[id]));
+      *cell++ = offsets[id];
+    }
+  }
   FHeadPos = 0;
   e.RestartPending = true;
 }

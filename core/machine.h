@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/name.h"
@@ -115,7 +117,10 @@ class TMachine {
   void SetRules(std::vector<TRule> rules);
 
   // Tapes: exactly TapeLength cells each, "" for blank.
-  const std::string& InputCell(int32_t i) const { return FInputTape[i]; }
+  // The reference holds until the input tape next changes.
+  const std::string& InputCell(int32_t i) const {
+    return FInputTape.empty() ? FInputNames.front() : FInputNames[FInputTape[i]];
+  }
   void SetInputCell(int32_t i, std::string_view s);
   void ClearInputTape();
   const std::string& WorkCell(int32_t i) const;
@@ -224,7 +229,11 @@ class TMachine {
   std::vector<std::string> FSymbols;
   std::vector<std::string> FStates;
   std::vector<TRule> FRules;
-  std::vector<std::string> FInputTape;
+  // The input tape as indices into FInputNames ([0] the blank), or empty while it is all
+  // blank: a run from the command line starts without a string per cell.
+  std::vector<uint32_t> FInputTape;
+  std::deque<std::string> FInputNames{""};  // a deque: a name never moves
+  std::unordered_map<std::string, uint32_t> FInputIds;
   std::string FCurrentState;
   int32_t FHeadPos = 0;
   uint64_t FListsVersion = 1;

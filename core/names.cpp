@@ -11,10 +11,9 @@ namespace nastro {
 // Forgets the symbols neither the work tape nor the rules hold; renumbers the rest.
 void TMachine::TEngine::Compact(const std::vector<TRule>& rules) {
   std::vector<uint32_t> map(SymbolNames.size(), UINT32_MAX);
-  std::deque<std::string> names{"", ""};
+  std::deque<std::string> names{""};
   TNameMap ids;
   map[kBlankId] = kBlankId;
-  map[kGuardId] = kGuardId;
   auto keep = [&](uint32_t old) {
     if (map[old] != UINT32_MAX) return;
     map[old] = static_cast<uint32_t>(names.size());

@@ -458,6 +458,15 @@ TEST(Loop, KnownMachines) {
        2},
       {"StaysForEver", {{"A", "", "A", "", "-"}}, 0, TRunEnd::Loop, 1, 0, 1},
       {"RoundTheBlankTape", {{"A", "", "A", "", ">"}}, 0, TRunEnd::Loop, 231070, 0, 99999},
+      // Fills every blank with 1 and every 1 with a blank as it goes round: back where it
+      // began after two laps, found in the middle of a run it writes.
+      {"TogglesRoundTheTape",
+       {{"A", "", "A", "1", ">"}, {"A", "1", "A", "", ">"}},
+       0,
+       TRunEnd::Loop,
+       462141,
+       0,
+       199998},
       {"RoundTheTapeLongerThanTheLimit",
        {{"A", "", "A", "", ">"}},
        200000,
