@@ -41,13 +41,18 @@ after(async () => {
   server?.close();
 });
 
-async function openPage() {
-  const page = await browser.newPage({ viewport: { width: 1024, height: 768 }, acceptDownloads: true });
+async function openPage(options = {}) {
+  const page = await browser.newPage({ viewport: { width: 1024, height: 768 }, acceptDownloads: true, ...options });
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.goto(base);
   await page.waitForSelector("main[aria-busy=false]");
   return { page, errors };
+}
+// An example from the list, once its first rule is in the grid.
+async function openExample(page, label, firstState) {
+  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label });
+  await page.waitForFunction((first) => document.querySelector("#sbProgram input")?.value === first, firstState);
 }
 const text = (page, id) => page.locator(`#${id}`).textContent();
 const until = (page, id, want) =>
@@ -142,8 +147,7 @@ test("saving downloads the file; loading it back gives the same program; bad fil
 
 test("an example opens from the list and runs as on the desktop", async () => {
   const { page, errors } = await openPage();
-  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "binary-increment" });
-  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "destra");
+  await openExample(page, "binary-increment", "destra");
   await page.getByRole("button", { name: "Reset" }).click();
   await page.locator("#cmbSpeed").selectOption("0");
   await page.getByRole("button", { name: "Avvia" }).click();
@@ -196,8 +200,7 @@ test("after the first visit the page opens and runs offline", async () => {
   await context.setOffline(true);
   await page.reload();
   await page.waitForSelector("main[aria-busy=false]");
-  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "busy-beaver-3" });
-  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "A");
+  await openExample(page, "busy-beaver-3", "A");
   await page.getByRole("button", { name: "Reset" }).click();
   await page.locator("#cmbSpeed").selectOption("0");
   await page.getByRole("button", { name: "Avvia" }).click();
@@ -207,8 +210,7 @@ test("after the first visit the page opens and runs offline", async () => {
 
 test("Diagramma draws the program and follows the run, as the desktop's diagram", async () => {
   const { page, errors } = await openPage();
-  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "binary-increment" });
-  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "destra");
+  await openExample(page, "binary-increment", "destra");
   await page.getByRole("button", { name: "Reset" }).click();
   await page.getByRole("button", { name: "Diagramma" }).click();
   const dialog = page.getByRole("dialog", { name: "Diagramma degli stati" });
@@ -231,8 +233,7 @@ test("Diagramma draws the program and follows the run, as the desktop's diagram"
 
 test("Verifica checks the grid's program as the desktop does; a double click puts a case on the tape", async () => {
   const { page, errors } = await openPage();
-  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "palindrome" });
-  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "inizio");
+  await openExample(page, "palindrome", "inizio");
   const chooser = page.waitForEvent("filechooser");
   await page.getByRole("button", { name: "Verifica" }).click();
   await (await chooser).setFiles(path.join(examples, "palindrome.casi"));
@@ -255,8 +256,7 @@ test("Verifica checks the grid's program as the desktop does; a double click put
 
 test("F9 marks a row as a stopping point: a run stops before its rule, the mark follows its row", async () => {
   const { page, errors } = await openPage();
-  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "binary-increment" });
-  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "destra");
+  await openExample(page, "binary-increment", "destra");
   const row4 = page.getByRole("combobox", { name: /, riga 4$/ });
   await row4.first().click();
   await page.keyboard.press("F9");
@@ -291,8 +291,7 @@ test("F9 marks a row as a stopping point: a run stops before its rule, the mark 
 
 test("rows with a warning are coloured and say why in their title; a stopping point's title comes first", async () => {
   const { page, errors } = await openPage();
-  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "binary-increment" });
-  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "destra");
+  await openExample(page, "binary-increment", "destra");
   assert.equal(await page.locator("#sbProgram input.warned").count(), 0);
   await typeRule(page, 6, ["destra", "0", "fine", "0", ">"], true);
   await typeRule(page, 7, ["altro", "1", "fine", "1", "x"], true);
@@ -323,8 +322,7 @@ test("rows with a warning are coloured and say why in their title; a stopping po
 
 test("Storia paints the run's rows of tape; a click goes to a row's step, the wheel zooms around the pointer, a drag moves", async () => {
   const { page, errors } = await openPage();
-  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "binary-increment" });
-  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "destra");
+  await openExample(page, "binary-increment", "destra");
   await page.getByRole("button", { name: "Reset" }).click();
   for (let i = 0; i < 3; ++i) await page.keyboard.press("F10");
   await until(page, "lblSteps", "Passi: 3");
@@ -435,13 +433,8 @@ test("Storia paints the run's rows of tape; a click goes to a row's step, the wh
 });
 
 test("on a tablet two fingers pinch Storia around their midpoint, and a tap goes to a row's step", async () => {
-  const page = await browser.newPage({ viewport: { width: 1024, height: 768 }, hasTouch: true });
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(base);
-  await page.waitForSelector("main[aria-busy=false]");
-  await page.getByRole("combobox", { name: "Esempi" }).selectOption({ label: "binary-increment" });
-  await page.waitForFunction(() => document.querySelector("#sbProgram input")?.value === "destra");
+  const { page, errors } = await openPage({ hasTouch: true });
+  await openExample(page, "binary-increment", "destra");
   await page.getByRole("button", { name: "Reset" }).click();
   await page.locator("#cmbSpeed").selectOption("0");
   await page.getByRole("button", { name: "Avvia" }).click();
