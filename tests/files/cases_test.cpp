@@ -138,7 +138,7 @@ TEST(CaseGrammar, CommentsPointsAndReference) {
       "prove/classe.casi");
   ASSERT_EQ(file.Cases.size(), 5u);
   EXPECT_EQ(file.Cases[0], (TCase{1, {"1", "1"}, TCaseExpect::Tape, "1 1 ", "fine"}));
-  EXPECT_EQ(file.Cases[1], (TCase{2, {"a", "#", "b"}, TCaseExpect::Tape, "# "}));
+  EXPECT_EQ(file.Cases[1], (TCase{2, {"a", "#", "b"}, TCaseExpect::Tape, "# ", {}}));
   EXPECT_EQ(file.Cases[2].Points, 3);
   EXPECT_EQ(file.Cases[3], (TCase{6, {"1", "0", "1"}, TCaseExpect::Reference, "", {}, 3, true}));
   EXPECT_EQ(file.Cases[4].Points, 0);
