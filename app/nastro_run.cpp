@@ -172,7 +172,7 @@ int Run(int argc, char** argv) {
             << "passi: " << run.Steps << '\n'
             << "esito: " << OutcomeName(run.End) << '\n'
             << "testina: " << machine.HeadPos() << '\n'
-            << "nastro: " << TapeCells(WorkCells(machine)) << '\n';
+            << "nastro: " << WorkTapeCells(machine) << '\n';
   if (run.End == TRunEnd::Halt) std::cout << "motivo: " << HaltReasonText(run.Halt) << '\n';
   if (run.End == TRunEnd::Loop)
     std::cout << "motivo: " << LoopReasonText(run.Mu, run.Lambda) << '\n';

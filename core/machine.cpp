@@ -43,6 +43,11 @@ const std::string& TMachine::WorkCell(int32_t i) const {
   return FEngine->CellName(i);
 }
 
+bool TMachine::WorkCellBlank(int32_t i) const {
+  assert(i >= 0 && i < TapeLength);
+  return *FEngine->Cell(i) == Offset(kBlankId);
+}
+
 void TMachine::SetWorkCell(int32_t i, std::string_view s) {
   assert(i >= 0 && i < TapeLength);
   const uint32_t v = Offset(FEngine->SymbolId(s));

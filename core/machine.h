@@ -124,6 +124,7 @@ class TMachine {
   void SetInputCell(int32_t i, std::string_view s);
   void ClearInputTape();
   const std::string& WorkCell(int32_t i) const;
+  bool WorkCellBlank(int32_t i) const;
   void SetWorkCell(int32_t i, std::string_view s);
   void ClearWorkTape();
   // Work tape := copy of the input tape; head := 0.

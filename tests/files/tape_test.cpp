@@ -170,6 +170,7 @@ TEST(TapeText, OverTheRunOfNonEmptyCells) {
     Fill(m, c.Cells);
     EXPECT_EQ(TapeText(InputCells(m)), c.Text);
     EXPECT_EQ(TapeText(WorkCells(m)), c.Text);
+    EXPECT_EQ(WorkTapeCells(m), TapeCells(WorkCells(m)));
   }
   // The runner's form: nothing at all for an all-blank tape.
   const std::string blank;

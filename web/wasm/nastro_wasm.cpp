@@ -53,7 +53,7 @@ val RunFiles(const std::string& programPath, const std::string& tapePath, double
                                 : run.End == TRunEnd::Loop ? "ciclo"
                                                            : "limite"));
   result.set("head", machine.HeadPos());
-  result.set("tape", TapeCells(WorkCells(machine)));
+  result.set("tape", WorkTapeCells(machine));
   result.set("mu", static_cast<double>(run.Mu));
   result.set("lambda", static_cast<double>(run.Lambda));
   result.set("haltState", run.Halt.State);
