@@ -15,8 +15,12 @@
 #include "app/check_command.h"
 #include "app/cli.h"
 #include "app/compare_command.h"
-#include "app/diagram_command.h"
 #include "app/storia_command.h"
+#if defined(NASTRO_RUN_PICTURES)
+#include "app/diagram_command.h"
+#else
+#include "app/picture_runner.h"
+#endif
 #include "core/machine.h"
 #include "core/run.h"
 #include "core/warnings.h"
@@ -121,8 +125,13 @@ int Run(int argc, char** argv) {
   }
   const std::string& usage = Usage();
   const cli::TCommand& command = cli::SelectCommand(Commands(), argc, argv);
-  if (command.Selector == kDiagramCommand.Selector)
+  if (command.Selector == kDiagramCommand.Selector) {
+#if defined(NASTRO_RUN_PICTURES)
     if (const std::optional<int> status = RunDiagramCommand(argc, argv, usage)) return *status;
+#else
+    return RunPictureRunner(argv);
+#endif
+  }
   cli::TArguments args;
   if (std::optional<std::string> problem =
           cli::ParseArguments(command, Commands(), argc, argv, args))
@@ -136,6 +145,9 @@ int Run(int argc, char** argv) {
   TOptions options;
   if (const std::optional<std::string> problem = ReadRunOptions(args, options))
     return cli::UsageError(*problem, usage);
+#if !defined(NASTRO_RUN_PICTURES)
+  if (options.Storia) return RunPictureRunner(argv);
+#endif
 
   TMachine machine;
   const std::string* loading = &options.Program;  // named when memory runs out
@@ -196,7 +208,9 @@ int Run(int argc, char** argv) {
       return kFailed;
     }
   }
+#if defined(NASTRO_RUN_PICTURES)
   if (options.Storia && !WriteStoriaOfRun(machine, *options.Storia)) return kFailed;
+#endif
   return run.End == TRunEnd::Halt ? kHalted : run.End == TRunEnd::Loop ? kLoop : kStepLimit;
 }
 

@@ -11,13 +11,6 @@
 
 namespace nastro {
 
-std::optional<std::string> StoriaFileProblem(const std::string& file) {
-  if (file.empty()) return "--storia vuole il nome di un file .png";
-  if (!file.ends_with(".png") && !file.ends_with(".PNG"))
-    return "la storia si scrive in un file .png, non \"" + file + "\"";
-  return std::nullopt;
-}
-
 bool WriteStoriaOfRun(TMachine& machine, const std::string& file) {
   try {
     WriteStoriaPng(TraceHistory(machine), file);

@@ -38,7 +38,7 @@ for file in usr/bin/nastro usr/bin/nastro-run usr/share/applications/nastro.desk
   usr/share/icons/hicolor/32x32/apps/nastro.png usr/share/icons/hicolor/scalable/apps/nastro.svg \
   usr/share/nastro/help/index.html usr/share/nastro/help/finestra-diagramma.png \
   usr/share/nastro/help/finestra-storia.png \
-  usr/share/nastro/examples/busy-beaver-3.mdt; do
+  usr/share/nastro/examples/busy-beaver-3.mdt usr/libexec/nastro/nastro-run-pictures; do
   [ -e "$root/$file" ] || fail "the package does not install /$file"
 done
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -178,6 +179,26 @@ TEST(Runner, StoriaWritesThePictureBesideTheRun) {
       RunNastro({"--storia", dir.File("no/such.png"), Fixture("increment.mdt")});
   EXPECT_EQ(unwritable.Status, 2);
   EXPECT_NE(unwritable.Err.find("no/such.png"), std::string::npos);
+}
+
+// Pictures are drawn by nastro-run-pictures, found beside nastro-run or where it is
+// installed: without it, runs still work and pictures say what is missing.
+TEST(Runner, PicturesWithoutTheirRunner) {
+  TTempDir dir;
+  const std::string lone = dir.File("nastro-run");
+  std::filesystem::copy_file(NASTRO_RUN, lone);
+  const TResult run = test::RunProgram(lone, {Fixture("increment.mdt"), Fixture("increment.dat")});
+  EXPECT_EQ(run.Out, Halted("h", 8, 1, "1 1 0 0 ", "1"));
+  EXPECT_EQ(run.Status, 0);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--diagram", dir.File("d.svg"), Fixture("increment.mdt")},
+           {"--storia", dir.File("s.png"), Fixture("increment.mdt")}}) {
+    const TResult r = test::RunProgram(lone, args);
+    EXPECT_EQ(r.Status, 2) << args[0];
+    EXPECT_EQ(r.Out, "") << args[0];
+    EXPECT_NE(r.Err.find("manca nastro-run-pictures"), std::string::npos) << r.Err;
+    EXPECT_FALSE(std::filesystem::exists(args[1])) << args[0];
+  }
 }
 
 TEST(Runner, TapeOutWritesTheFinalWorkTape) {
