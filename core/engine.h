@@ -146,6 +146,13 @@ inline void KeepBranch() {
   asm volatile("");
 }
 
+// Hides where a value came from, so that the compiler cannot replace it by an equal one
+// it knows of (and with it undo a branch that was there to break a chain of loads).
+template <typename T>
+inline void Launder(T& value) {
+  asm volatile("" : "+r"(value));
+}
+
 // Rows together take at most this many entries (128 MB); a program whose states read
 // symbols spread further apart looks each step up in a hash map instead.
 constexpr size_t kRowEntryLimit = size_t{1} << 22;
@@ -163,7 +170,8 @@ struct TProgram {
   TNameMap StateIds;
   std::vector<uint32_t> RowFirst, RowLo, RowWidth;  // per state: entries, byte range
   bool Sparse = false;
-  bool Dense = false;  // rows over every symbol id below Symbols
+  bool Dense = false;      // rows over every symbol id below Symbols
+  bool StateRuns = false;  // enough rules keep their state for runs in one state to be common
   // Full rows: the state whose row starts at entry i is (i >> RowShift) * RowInverse, a
   // division by Symbols without a divide (i is a multiple of it).
   uint32_t RowShift = 0, RowInverse = 1;

@@ -24,7 +24,7 @@ namespace {
 #define NASTRO_SCALAR_LOADS
 #endif
 
-template <bool kHash, bool kDense, bool kTrack>
+template <bool kHash, bool kDense, bool kTrack, bool kRuns>
 NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& probe) {
   r.At = nullptr;
   // Full rows hold no entry for a guard cell: the head starts on the tape.
@@ -104,11 +104,19 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
       default:
         break;
     }
-    base = next;
-    if constexpr (!kDense) {
-      const TCold& c = r.Cold[e - r.Entries];
-      lo = c.NextLo;
-      width = c.NextWidth;
+    // With kRuns the row is replaced only when the state changes. Tested rather than
+    // copied, the next step's entry address waits on a guess the processor checks later
+    // instead of on this entry's load: a run in one state (a walk, a carry too short to
+    // sweep) steps at the speed of its cell loads, not of the chain through the table.
+    // Programs whose states seldom repeat lose by the test, and go without it.
+    if (!kRuns || next != base) [[likely]] {
+      base = next;
+      if constexpr (kRuns) Launder(base);
+      if constexpr (!kDense) {
+        const TCold& c = r.Cold[e - r.Entries];
+        lo = c.NextLo;
+        width = c.NextWidth;
+      }
     }
     // Advance compares the probe after every return, so the budget is tested first.
     if (--left == 0) break;
@@ -135,6 +143,21 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   }
   r.Hash = h;
   return budget - left;
+}
+
+// RunSteps for the program and the stretch at hand.
+template <bool kRuns>
+int64_t RunAny(const TProgram& prog, TRegs& r, int64_t budget, bool hash, bool track,
+               const TProbe& probe) {
+  if (prog.Dense)
+    return hash ? (track ? RunSteps<true, true, true, kRuns>(r, budget, probe)
+                         : RunSteps<true, true, false, kRuns>(r, budget, probe))
+                : (track ? RunSteps<false, true, true, kRuns>(r, budget, probe)
+                         : RunSteps<false, true, false, kRuns>(r, budget, probe));
+  return hash ? (track ? RunSteps<true, false, true, kRuns>(r, budget, probe)
+                       : RunSteps<true, false, false, kRuns>(r, budget, probe))
+              : (track ? RunSteps<false, false, true, kRuns>(r, budget, probe)
+                       : RunSteps<false, false, false, kRuns>(r, budget, probe));
 }
 
 #if defined(__SSE2__)
@@ -295,6 +318,10 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
     rs.push_back({cur, read, next, write, MoveOf(r.Move)});
   }
   const size_t states = names.size();
+  // One rule in eight keeping its state is enough for runs in one state to be common.
+  const auto keep =
+      std::count_if(rs.begin(), rs.end(), [](const TIds& r) { return r.Next == r.Cur; });
+  prog->StateRuns = 8 * static_cast<size_t>(keep) >= rs.size();
   std::vector<std::vector<uint32_t>> successors(states);
   for (const TIds& r : rs) successors[r.Cur].push_back(r.Next);
   std::vector<uint32_t> order(states, UINT32_MAX), walk;
@@ -477,17 +504,8 @@ TMachine::TEngine::TStop TMachine::TEngine::Advance(TProgram& prog, TRegs& r, in
     const bool round = (r.High - r.Low) / sizeof(uint32_t) >= TapeLength - 1;
     const bool track = !round && room < kUntrackedRoom;
     if (!track && !round) budget = std::min(budget, room);
-    int64_t n;
-    if (prog.Dense)
-      n = hash ? (track ? RunSteps<true, true, true>(r, budget, Probe)
-                        : RunSteps<true, true, false>(r, budget, Probe))
-               : (track ? RunSteps<false, true, true>(r, budget, Probe)
-                        : RunSteps<false, true, false>(r, budget, Probe));
-    else
-      n = hash ? (track ? RunSteps<true, false, true>(r, budget, Probe)
-                        : RunSteps<true, false, false>(r, budget, Probe))
-               : (track ? RunSteps<false, false, true>(r, budget, Probe)
-                        : RunSteps<false, false, false>(r, budget, Probe));
+    const int64_t n = prog.StateRuns ? RunAny<true>(prog, r, budget, hash, track, Probe)
+                                     : RunAny<false>(prog, r, budget, hash, track, Probe);
     done += n;
     work += n;
     if (r.P < Begin() || r.P >= End()) {
