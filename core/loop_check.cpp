@@ -10,11 +10,12 @@ namespace {
 const std::vector<uint64_t>& SharedWeights() {
   static const std::vector<uint64_t> weights = [] {
     std::vector<uint64_t> w(TapeLength + 2 * kPad, 0);
-    // A 64-bit congruential sequence, its high bits folded down; odd, so that no weight
-    // cancels a change of symbol.
-    uint64_t x = 0x9E3779B97F4A7C15ull;
+    // Each cell's index mixed on its own (no chain from one weight to the next, so the
+    // loop runs at vector speed at every start); odd, so that no weight cancels a change
+    // of symbol.
     for (int32_t i = 0; i < TapeLength; ++i) {
-      x = x * 6364136223846793005ull + 1442695040888963407ull;
+      uint64_t x = (static_cast<uint64_t>(i) + 1) * 0x9E3779B97F4A7C15ull;
+      x = (x ^ (x >> 31)) * 0xBF58476D1CE4E5B9ull;
       w[static_cast<size_t>(i) + kPad] = (x ^ (x >> 29)) | 1;
     }
     return w;

@@ -43,9 +43,17 @@ const std::string& TMachine::WorkCell(int32_t i) const {
   return FEngine->CellName(i);
 }
 
-bool TMachine::WorkCellBlank(int32_t i) const {
-  assert(i >= 0 && i < TapeLength);
-  return *FEngine->Cell(i) == Offset(kBlankId);
+std::vector<int32_t> TMachine::FilledWorkCells() const {
+  std::vector<int32_t> filled;
+  const uint32_t* cells = FEngine->Begin();
+  for (int32_t i = 0; i < TapeLength; ++i)
+    if (cells[i] != Offset(kBlankId)) filled.push_back(i);
+  return filled;
+}
+
+TTapeRun TMachine::WorkContentRun() const {
+  const uint32_t* cells = FEngine->Begin();
+  return FindContentRun([cells](int32_t i) { return cells[i] != Offset(kBlankId); });
 }
 
 void TMachine::SetWorkCell(int32_t i, std::string_view s) {

@@ -124,7 +124,10 @@ class TMachine {
   void SetInputCell(int32_t i, std::string_view s);
   void ClearInputTape();
   const std::string& WorkCell(int32_t i) const;
-  bool WorkCellBlank(int32_t i) const;
+  // The work tape's non-blank cells in order, and FindContentRun of them: found by the
+  // cells' symbol numbers, not their names.
+  std::vector<int32_t> FilledWorkCells() const;
+  TTapeRun WorkContentRun() const;
   void SetWorkCell(int32_t i, std::string_view s);
   void ClearWorkTape();
   // Work tape := copy of the input tape; head := 0.

@@ -127,10 +127,9 @@ void ApplyTape(TMachine& machine, const TTapeContent& content) try {
   // What the machine holds now, taken before anything changes, to put back if memory
   // runs out halfway: the non-blank cells only, few on most tapes.
   std::vector<std::pair<int32_t, std::string>> input, work;
-  for (int32_t i = 0; i < TapeLength; ++i) {
+  for (int32_t i = 0; i < TapeLength; ++i)
     if (!machine.InputCell(i).empty()) input.emplace_back(i, machine.InputCell(i));
-    if (!machine.WorkCell(i).empty()) work.emplace_back(i, machine.WorkCell(i));
-  }
+  for (const int32_t i : machine.FilledWorkCells()) work.emplace_back(i, machine.WorkCell(i));
   const std::vector<std::string> symbols = machine.Symbols();
   const int32_t head = machine.HeadPos();
   try {

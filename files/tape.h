@@ -67,14 +67,11 @@ inline auto WorkCells(const TMachine& machine) {
   return [&machine](int32_t i) -> const std::string& { return machine.WorkCell(i); };
 }
 
-// The cells of the shortest circular run holding every non-empty cell, each
+// The cells of `run` (the shortest circular run holding every non-empty cell), each
 // trimmed and followed by one space, "_" for a blank; "" for an all-blank tape.
-// `isFilled(i)`: whether cell i is not empty, when the caller can tell it cheaper than by
-// its text.
-template <class CellAt, class IsFilled>
-std::string TapeCells(CellAt&& cellAt, IsFilled&& isFilled) {
+template <class CellAt>
+std::string TapeCellsOfRun(CellAt&& cellAt, const TTapeRun& run) {
   auto text = [&](int32_t i) { return std::string_view(cellAt(i)); };
-  const TTapeRun run = FindContentRun(isFilled);
   std::string out;
   if (run.Count == 1 && text(run.First).empty()) return out;
   for (int32_t k = 0; k < run.Count; ++k) {
@@ -84,13 +81,15 @@ std::string TapeCells(CellAt&& cellAt, IsFilled&& isFilled) {
   }
   return out;
 }
+// The same, the run found from the cells' texts.
 template <class CellAt>
 std::string TapeCells(CellAt&& cellAt) {
-  return TapeCells(cellAt, [&](int32_t i) { return !std::string_view(cellAt(i)).empty(); });
+  return TapeCellsOfRun(
+      cellAt, FindContentRun([&](int32_t i) { return !std::string_view(cellAt(i)).empty(); }));
 }
 // The work tape: its filled cells found by their symbols' numbers, not their names.
 inline std::string WorkTapeCells(const TMachine& machine) {
-  return TapeCells(WorkCells(machine), [&](int32_t i) { return !machine.WorkCellBlank(i); });
+  return TapeCellsOfRun(WorkCells(machine), machine.WorkContentRun());
 }
 
 // TapeCells of a tape whose filled cells all lie at positions low..high (counted
