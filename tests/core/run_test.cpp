@@ -675,6 +675,35 @@ TEST(History, ResetPoints) {
 
 // --- Halt reason, used rules, symbols ------------------------------------------------
 
+// Rows over part of the symbols (too many states x symbols for full ones), in a program whose
+// rules mostly keep their state: a run that enters a state reading fewer symbols, inside one
+// stretch of the fast loop, must test each cell against that state's own row and halt where
+// it has no rule.
+TEST(Run, PartRowsFollowTheStateInsideOneStretch) {
+  TPlain start;
+  start.State = "S";
+  start.Program = {{"S", "", "S", "", ">"},
+                   {"S", "x", "R", "x", ">"},
+                   {"R", "1", "R", "1", ">"},
+                   {"R", "x", "S", "x", ">"}};
+  for (int k = 0; k < 2200; ++k) start.Program.push_back({Name("z", k), "", Name("z", k), "", ">"});
+  start.Cells = {{10, "x"}, {11, "1"}, {12, "x"}, {20, "x"}, {21, "1"}};
+  for (int k = 0; k < 1000; ++k) start.Cells[50000 + k] = Name("e", k);
+  const TPlainRun plain = RunPlain(start, 1000, false);
+  ASSERT_EQ(plain.HaltAt, 22);
+  for (bool sweeps : {false, true}) {
+    TMachine m;
+    Load(m, start, sweeps);
+    m.FFastMode = true;
+    const TBurstResult r = m.RunBurst(10s, 1000);
+    EXPECT_EQ(r.End, TBurstEnd::NoRule) << "sweeps " << sweeps;
+    EXPECT_EQ(r.Steps, plain.HaltAt) << "sweeps " << sweeps;
+    TPlain walk = start;
+    for (int64_t k = 0; k < r.Steps; ++k) ASSERT_TRUE(walk.Step());
+    EXPECT_TRUE(SameConfiguration(m, walk)) << "sweeps " << sweeps;
+  }
+}
+
 TEST(Run, HaltReasonAndUsedRules) {
   TMachine m;
   m.SetRules({{"A", "", "B", "1", ">"},

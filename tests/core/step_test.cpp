@@ -293,16 +293,20 @@ bool ReferenceStep(TMachine& m) {
   return true;
 }
 
-// Random programs run near the ends of the tape, compared with the plain stepping.
-void CheckAgainstReference(int states, int extraSymbols, uint32_t seed) {
+// Random programs run near the ends of the tape, compared with the plain stepping. With
+// keepState, half the rules keep their state (runs in one state, as in a walk or a carry).
+void CheckAgainstReference(int states, int extraSymbols, uint32_t seed, bool keepState = false) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % n); };
   const std::vector<std::string> symbols{"", "1", "x"};
   const char* moves[] = {">", "<", "-", ">", "<"};
   Rules rules;
-  for (int i = 0; i < states * 3; ++i)
-    rules.push_back({Name("q", pick(states)), symbols[pick(3)], Name("q", pick(states + 1)),
-                     symbols[pick(3)], moves[pick(5)]});
+  for (int i = 0; i < states * 3; ++i) {
+    const int state = pick(states);
+    const int next = keepState && pick(2) == 0 ? state : pick(states + 1);
+    rules.push_back(
+        {Name("q", state), symbols[pick(3)], Name("q", next), symbols[pick(3)], moves[pick(5)]});
+  }
   TMachine fast, plain;
   for (TMachine* m : {&fast, &plain}) {
     m->SetRules(rules);
@@ -326,7 +330,10 @@ void CheckAgainstReference(int states, int extraSymbols, uint32_t seed) {
 }
 
 TEST(Burst, AgreesWithPlainSteppingOnRandomPrograms) {
-  for (uint32_t seed = 1; seed <= 40; ++seed) CheckAgainstReference(4, 0, seed);
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    CheckAgainstReference(4, 0, seed);
+    CheckAgainstReference(4, 0, seed, true);
+  }
 }
 
 TEST(Burst, AgreesWithPlainSteppingOnALargeTable) {
