@@ -171,7 +171,7 @@ struct TProgram {
   std::vector<uint32_t> RowFirst, RowLo, RowWidth;  // per state: entries, byte range
   bool Sparse = false;
   bool Dense = false;      // rows over every symbol id below Symbols
-  bool StateRuns = false;  // enough rules keep their state for runs in one state to be common
+  bool StateRuns = false;  // runs in one state are common and end where the head turns back
   // Full rows: the state whose row starts at entry i is (i >> RowShift) * RowInverse, a
   // division by Symbols without a divide (i is a multiple of it).
   uint32_t RowShift = 0, RowInverse = 1;

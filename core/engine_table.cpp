@@ -318,10 +318,26 @@ std::shared_ptr<TProgram> TMachine::TEngine::Compile(const std::vector<TRule>& r
     rs.push_back({cur, read, next, write, MoveOf(r.Move)});
   }
   const size_t states = names.size();
-  // One rule in eight keeping its state is enough for runs in one state to be common.
-  const auto keep =
-      std::count_if(rs.begin(), rs.end(), [](const TIds& r) { return r.Next == r.Cur; });
-  prog->StateRuns = 8 * static_cast<size_t>(keep) >= rs.size();
+  // Runs in one state are common when one rule in eight keeps its state; the loop's test
+  // for a change of state then pays only if a state ends its run where the head turns
+  // back (the end of the input, the marker), so that the test goes wrong only where the
+  // move does anyway. A state left on the way (a walk in states that take turns) would
+  // make it go wrong on its own.
+  {
+    constexpr int32_t kNone = 0, kMixed = 2;
+    std::vector<int32_t> runs(states, kNone);  // each state's direction while it keeps itself
+    size_t keep = 0;
+    for (const TIds& r : rs) {
+      if (r.Next != r.Cur || r.Move == 0) continue;
+      ++keep;
+      int32_t& d = runs[r.Cur];
+      d = d == kNone || d == r.Move ? r.Move : kMixed;
+    }
+    bool turns = true;
+    for (const TIds& r : rs)
+      if (r.Next != r.Cur && runs[r.Cur] != kNone && r.Move != -runs[r.Cur]) turns = false;
+    prog->StateRuns = turns && 8 * keep >= rs.size();
+  }
   std::vector<std::vector<uint32_t>> successors(states);
   for (const TIds& r : rs) successors[r.Cur].push_back(r.Next);
   std::vector<uint32_t> order(states, UINT32_MAX), walk;

@@ -51,31 +51,48 @@ void TMachine::TEngine::Prepare(const std::vector<TRule>& rules, const std::stri
 
 namespace {
 
-// How many cells of `now` differ from `before` (TapeLength each).
-size_t CountChanges(const uint32_t* now, const uint32_t* before) {
+// The cells the head has reached since the reset point, as up to two runs of indices
+// [first, end): the only ones that can differ from any checkpoint since then.
+struct TSpan {
+  int32_t First, End;
+};
+std::vector<TSpan> ReachedSpans(const TReach& reach) {
+  if (reach.WentRound()) return {{0, TapeLength}};
+  const int32_t first = TapeIndex(reach.Min);
+  const int64_t count = reach.Max - reach.Min + 1;
+  if (first + count <= TapeLength) return {{first, static_cast<int32_t>(first + count)}};
+  return {{first, TapeLength}, {0, static_cast<int32_t>(first + count - TapeLength)}};
+}
+
+// How many cells of `now` differ from `before` within the spans.
+size_t CountChanges(const uint32_t* now, const uint32_t* before, const std::vector<TSpan>& spans) {
   constexpr int32_t kBlock = 64;
   size_t n = 0;
-  for (int32_t b = 0; b < TapeLength; b += kBlock) {
-    const int32_t m = std::min(kBlock, TapeLength - b);
-    if (std::memcmp(now + b, before + b, sizeof(uint32_t) * m) == 0) continue;
-    for (int32_t i = b; i < b + m; ++i) n += now[i] != before[i];
-  }
+  for (const TSpan& span : spans)
+    for (int32_t b = span.First; b < span.End; b += kBlock) {
+      const int32_t m = std::min(kBlock, span.End - b);
+      if (std::memcmp(now + b, before + b, sizeof(uint32_t) * m) == 0) continue;
+      for (int32_t i = b; i < b + m; ++i) n += now[i] != before[i];
+    }
   return n;
 }
 
-// Cells of `now` that differ from `before` (TapeLength each): their indices and values.
-void FindChanges(const uint32_t* now, const uint32_t* before, std::vector<uint32_t>& changed,
-                 std::vector<uint32_t>& values) {
+// Cells of `now` that differ from `before` within the spans: their indices (ascending)
+// and values.
+void FindChanges(const uint32_t* now, const uint32_t* before, std::vector<TSpan> spans,
+                 std::vector<uint32_t>& changed, std::vector<uint32_t>& values) {
   constexpr int32_t kBlock = 64;
-  for (int32_t b = 0; b < TapeLength; b += kBlock) {
-    const int32_t n = std::min(kBlock, TapeLength - b);
-    if (std::memcmp(now + b, before + b, sizeof(uint32_t) * n) == 0) continue;
-    for (int32_t i = b; i < b + n; ++i)
-      if (now[i] != before[i]) {
-        changed.push_back(static_cast<uint32_t>(i));
-        values.push_back(now[i]);
-      }
-  }
+  std::sort(spans.begin(), spans.end(), [](TSpan a, TSpan b) { return a.First < b.First; });
+  for (const TSpan& span : spans)
+    for (int32_t b = span.First; b < span.End; b += kBlock) {
+      const int32_t n = std::min(kBlock, span.End - b);
+      if (std::memcmp(now + b, before + b, sizeof(uint32_t) * n) == 0) continue;
+      for (int32_t i = b; i < b + n; ++i)
+        if (now[i] != before[i]) {
+          changed.push_back(static_cast<uint32_t>(i));
+          values.push_back(now[i]);
+        }
+    }
 }
 
 }  // namespace
@@ -111,12 +128,15 @@ void TMachine::TEngine::TakeCheckpoint(const std::string& state, int32_t head, c
     // Counted first, so that the lists are made once at their size rather than grown
     // and shrunk through fresh pages. Changes over much of the tape cost more than the
     // tape itself.
-    const size_t changes = CountChanges(tape, Shadow.data());
+    // Cells the head has not reached since the reset point are as they were there, and
+    // so as at the checkpoint before: only the reached ones are compared.
+    const std::vector<TSpan> spans = ReachedSpans(reach);
+    const size_t changes = CountChanges(tape, Shadow.data(), spans);
     key = changes > TapeLength / 4;
     if (!key) {
       c.Changed.reserve(changes);
       c.Values.reserve(changes);
-      FindChanges(tape, Shadow.data(), c.Changed, c.Values);
+      FindChanges(tape, Shadow.data(), spans, c.Changed, c.Values);
     }
   }
   if (key) {

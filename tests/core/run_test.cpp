@@ -675,22 +675,26 @@ TEST(History, ResetPoints) {
 
 // --- Halt reason, used rules, symbols ------------------------------------------------
 
-// Rows over part of the symbols (too many states x symbols for full ones), in a program whose
-// rules mostly keep their state: a run that enters a state reading fewer symbols, inside one
-// stretch of the fast loop, must test each cell against that state's own row and halt where
-// it has no rule.
+// Rows over part of the symbols (too many states x symbols for full ones), in a program of
+// runs in one state that end where the head turns back: a run that enters a state reading
+// fewer symbols, inside one stretch of the fast loop, must test each cell against that
+// state's own row and halt where it has no rule. Here R, which reads no blank, comes back
+// to the cell whose mark it erased.
 TEST(Run, PartRowsFollowTheStateInsideOneStretch) {
   TPlain start;
   start.State = "S";
+  start.Head = 12;
   start.Program = {{"S", "", "S", "", ">"},
-                   {"S", "x", "R", "x", ">"},
-                   {"R", "1", "R", "1", ">"},
-                   {"R", "x", "S", "x", ">"}};
+                   {"S", "1", "S", "1", ">"},
+                   {"S", "x", "R", "x", "<"},
+                   {"R", "1", "R", "1", "<"},
+                   {"R", "x", "S", "", ">"}};
   for (int k = 0; k < 2200; ++k) start.Program.push_back({Name("z", k), "", Name("z", k), "", ">"});
-  start.Cells = {{10, "x"}, {11, "1"}, {12, "x"}, {20, "x"}, {21, "1"}};
+  start.Cells = {{10, "x"}, {19, "x"}};
+  for (int i = 11; i < 19; ++i) start.Cells[i] = "1";
   for (int k = 0; k < 1000; ++k) start.Cells[50000 + k] = Name("e", k);
   const TPlainRun plain = RunPlain(start, 1000, false);
-  ASSERT_EQ(plain.HaltAt, 22);
+  ASSERT_EQ(plain.HaltAt, 34);
   for (bool sweeps : {false, true}) {
     TMachine m;
     Load(m, start, sweeps);

@@ -294,18 +294,22 @@ bool ReferenceStep(TMachine& m) {
 }
 
 // Random programs run near the ends of the tape, compared with the plain stepping. With
-// keepState, half the rules keep their state (runs in one state, as in a walk or a carry).
+// keepState, half the rules keep their state, each state running one way and turning back
+// when it hands over (runs in one state, as in a walk or a carry).
 void CheckAgainstReference(int states, int extraSymbols, uint32_t seed, bool keepState = false) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % n); };
   const std::vector<std::string> symbols{"", "1", "x"};
   const char* moves[] = {">", "<", "-", ">", "<"};
   Rules rules;
+  std::vector<int> ways(states + 1);
+  for (int& way : ways) way = pick(2);
   for (int i = 0; i < states * 3; ++i) {
     const int state = pick(states);
     const int next = keepState && pick(2) == 0 ? state : pick(states + 1);
-    rules.push_back(
-        {Name("q", state), symbols[pick(3)], Name("q", next), symbols[pick(3)], moves[pick(5)]});
+    const char* move = moves[pick(5)];
+    if (keepState) move = moves[(next == state) == (ways[state] == 0) ? 0 : 1];
+    rules.push_back({Name("q", state), symbols[pick(3)], Name("q", next), symbols[pick(3)], move});
   }
   TMachine fast, plain;
   for (TMachine* m : {&fast, &plain}) {
