@@ -50,6 +50,7 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
   const uintptr_t weightBase =
       reinterpret_cast<uintptr_t>(probe.Weights) - 2 * reinterpret_cast<uintptr_t>(probe.Buffer);
   int64_t left = budget;
+  int64_t laps = 0;  // net turns at the tape's ends, without kTrack
   for (;;) {
     const uint32_t v = *p;
     if constexpr (!kDense) {
@@ -76,6 +77,14 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
     // lowest digit sits left of cell 0) would otherwise leave the loop at each crossing.
     switch (e->Move) {
       case 1: {
+        if constexpr (!kTrack) {
+          // Without the reach to watch, the turn at the tape's end is a select, not a
+          // branch: a head wandering over the whole tape crosses it often.
+          const bool end = p == final;
+          p = end ? const_cast<uint32_t*>(first) : p + 1;
+          laps += end;
+          break;
+        }
         if (p == final) [[unlikely]] {
           p = const_cast<uint32_t*>(first);
           r.Shift += kLap;
@@ -89,6 +98,12 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
         break;
       }
       case -1: {
+        if constexpr (!kTrack) {
+          const bool start = p == first;
+          p = start ? const_cast<uint32_t*>(final) : p - 1;
+          laps -= start;
+          break;
+        }
         if (p == first) [[unlikely]] {
           p = const_cast<uint32_t*>(final);
           r.Shift -= kLap;
@@ -125,6 +140,11 @@ NASTRO_SCALAR_LOADS int64_t RunSteps(TRegs& r, int64_t budget, const TProbe& pro
       if (h == probeHash && p == probe.Cell && next == probe.Base) [[unlikely]]
         break;
     }
+  }
+  if constexpr (!kTrack) {
+    r.Shift += laps * kLap;
+    low -= laps * kLap;
+    high -= laps * kLap;
   }
   r.P = p;
   r.Low = low + r.Shift;

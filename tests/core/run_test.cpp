@@ -383,6 +383,7 @@ TEST(HeadWentRound, ExactAtEveryStepAroundTheTurn) {
     Rules Program;
     int32_t Head;
     int Mixed;  // cells from the head on, alternately "1" and "x", when not 0
+    std::map<int32_t, std::string> Marks = {};
   } cases[] = {
       {"FillRight", {{"A", "", "A", "1", ">"}}, 5, 0},
       {"TwoStatesRightFromTheMiddle", {{"A", "", "B", "", ">"}, {"B", "", "A", "", ">"}}, 50000, 0},
@@ -397,6 +398,30 @@ TEST(HeadWentRound, ExactAtEveryStepAroundTheTurn) {
         {"D", "", "D", "", ">"}},
        0,
        0},
+      // Crosses cell 0 on the way back far inside its reach (the stretch after the first
+      // "m" starts there), then heads out to the right.
+      {"BackAcrossTheEndThenOut",
+       {{"A", "", "A", "", "<"},
+        {"A", "m", "A", "m", "<"},
+        {"A", "#", "B", "#", ">"},
+        {"B", "", "B", "", ">"},
+        {"B", "m", "B", "m", ">"},
+        {"B", "b", "C", "b", ">"},
+        {"C", "", "C", "", ">"}},
+       1990,
+       0,
+       {{TapeIndex(-2000), "#"}, {TapeIndex(-1000), "m"}, {2000, "b"}}},
+      {"TheSameTheOtherWay",
+       {{"A", "", "A", "", ">"},
+        {"A", "m", "A", "m", ">"},
+        {"A", "#", "B", "#", "<"},
+        {"B", "", "B", "", "<"},
+        {"B", "m", "B", "m", "<"},
+        {"B", "b", "C", "b", "<"},
+        {"C", "", "C", "", "<"}},
+       TapeIndex(-1990),
+       0,
+       {{2000, "#"}, {1000, "m"}, {TapeIndex(-2000), "b"}}},
   };
   constexpr int64_t N = TapeLength;
   for (const auto& c : cases) {
@@ -405,6 +430,7 @@ TEST(HeadWentRound, ExactAtEveryStepAroundTheTurn) {
     start.State = "A";
     start.Head = c.Head;
     for (int i = 0; i < c.Mixed; ++i) start.Cells[TapeIndex(c.Head - i)] = i % 2 ? "x" : "1";
+    for (const auto& [i, s] : c.Marks) start.Cells[i] = s;
     // The plain stepper's answer at every step up to 2N + 5.
     std::vector<bool> round{false};
     TPlain p = start;
