@@ -11,7 +11,9 @@
 // of symbols it reads, so a large program costs what its rules cost, not states x
 // symbols. A step loads the cell, loads the entry and follows it; entries that need more
 // than that (no rule, first use, a repeat in place) have no next row and send the loop
-// to the slower path.
+// to the slower path. In programs of runs in one state that end where the head turns back,
+// the loop changes rows only when the state changes (a predicted test instead of a wait on
+// the entry's load).
 //
 // Sweeps: a rule that keeps its state and moves may apply to a run of cells at once.
 // A fill sweep is one such rule writing another symbol over a run of the one it reads;
