@@ -88,9 +88,15 @@ void WriteStoriaPng(const TTrace& trace, const std::string& path) {
   cairo_set_source_rgb(cr.get(), 0, 0, 0);
   cairo_select_font_face(cr.get(), "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                          CAIRO_FONT_WEIGHT_NORMAL);
+  // The caption's one line fits the picture: a narrow one writes it smaller, never cut off.
+  const std::string caption = StoriaCaption(trace);
   cairo_set_font_size(cr.get(), 12);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr.get(), caption.c_str(), &extents);
+  if (extents.x_advance > width - 8)
+    cairo_set_font_size(cr.get(), std::max(6.0, 12 * (width - 8) / extents.x_advance));
   cairo_move_to(cr.get(), 4, 15);
-  cairo_show_text(cr.get(), StoriaCaption(trace).c_str());
+  cairo_show_text(cr.get(), caption.c_str());
   cr.reset();
   std::string bytes;
   const cairo_status_t status = cairo_surface_write_to_png_stream(
